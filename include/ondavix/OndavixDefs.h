@@ -1,0 +1,176 @@
+/*
+ * OndavixDefs.h - the C interface of Ondavix.dll, shared by hosts and the library.
+ *
+ * A host creates a 3D spectrum view inside one of its windows, binds it to a
+ * BASS channel (or feeds FFT frames through a callback), tunes it through one
+ * parameter record and frees it again. Eight functions, all exported by their
+ * undecorated names, stdcall in 32-bit processes:
+ *
+ *   Tavorin_Create        create a view filling ParentWindow's client area
+ *   Tavorin_Free          stop and destroy a view
+ *   Tavorin_SetChannel    bind a BASS channel (or WASAPI device) to a view
+ *   Tavorin_GetChannel    the bound channel, 0 for none
+ *   Tavorin_ReAlign       re-fit the view to a new client size of its host
+ *   Tavorin_GetParams     read the whole parameter record
+ *   Tavorin_SetParams     apply the whole parameter record
+ *   Tavorin_ReInitialize  rebuild the renderer (colours, grid style, font)
+ *
+ * Every function returns -1 for success and 0 for failure (the view handle or
+ * NULL from Tavorin_Create). A NULL view handle is always safe and gives 0.
+ * No exception and no error text crosses this boundary.
+ *
+ * The usual pattern for settings: Tavorin_GetParams, change a few fields,
+ * Tavorin_SetParams, and Tavorin_ReInitialize when colours, the grid variant
+ * or the font changed.
+ *
+ * Booleans in the records are 32-bit: written as 0 or -1, read as zero or not.
+ * ARGB colours are 0xAARRGGBB; window colours are 0x00BBGGRR or a system
+ * colour constant 0xFF0000nn.
+ *
+ * Run-time binding for hosts that load the DLL by name: define
+ * ONDAVIX_HOST_BINDING before including this header in exactly one C or C++
+ * file of the host to get LoadOndavix() and UnloadOndavix() (see the end).
+ */
+#ifndef ONDAVIX_ONDAVIXDEFS_H
+#define ONDAVIX_ONDAVIXDEFS_H
+
+#include <stdint.h>
+
+#ifdef _WIN32
+#  include <windows.h>
+#  define ONDAVIX_CALL __stdcall
+typedef HWND t_Tavorin_WindowHandle;
+#else
+/* Only the portable core is built off Windows; it needs the layouts, not the calls. */
+#  define ONDAVIX_CALL
+typedef void *t_Tavorin_WindowHandle;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opaque view handle: the address of a view, owned by the host from
+ * Tavorin_Create to Tavorin_Free. */
+typedef void *t_Tavorin_Display;
+
+/* Supplies one FFT magnitude frame: write ValuesCount floats (index 0 = the
+ * lowest frequency) into Data and return non-zero, or return 0 when no frame
+ * is available (the view then keeps its previous line). Called on the view's
+ * render thread while the view holds its render lock, and once on the host's
+ * thread whenever the view (re)builds its renderer. */
+typedef int32_t (ONDAVIX_CALL *t_Tavorin_OnNeedFFTData)(t_Tavorin_Display Display, float *Data,
+                                                        int32_t ValuesCount);
+
+/* Read once by Tavorin_Create; zero-fill it before setting the fields. */
+typedef struct t_Tavorin_CreateParams {
+    t_Tavorin_WindowHandle ParentWindow; /* host window; the view fills its client area */
+    uint32_t Antialiasing;               /* multisample count for Direct3D, usually 4 */
+} t_Tavorin_CreateParams;
+
+typedef struct t_Tavorin_Params {
+    void *Device;              /* out: ID3D11Device of the view, no reference given */
+    void *DeviceContext;       /* out: its immediate ID3D11DeviceContext */
+    double GFXZoom;            /* 1.0 shows the whole band */
+    double GFXScroll;          /* 0.0 low end .. 1.0 high end of the zoomed band */
+    double GFXAmplitude;       /* vertical scale */
+    int32_t ShowText;          /* captions around the 3D area (next layout) */
+    int32_t FontSize;          /* caption font size in points; <= 0 keeps it */
+    uint32_t FontColor;        /* caption font colour, window colour */
+    int32_t ShowGridLines;     /* stored and reported */
+    int32_t GradientGrid;      /* gradient grid instead of the plain one (next init) */
+    uint32_t SpectrumBackColor;/* ARGB clear colour */
+    int32_t CustomSampleRate;  /* Hz for the frequency captions; 0 = the channel's */
+    t_Tavorin_OnNeedFFTData OnNeedFFTData; /* frame source instead of a channel, or NULL */
+    uint32_t PanelColor;       /* colour of the view panel (window colour) */
+    uint32_t BackgroundColorText; /* colour behind the captions (next init) */
+    uint32_t GridColor;        /* ARGB colour of the gradient grid (next init) */
+    uint32_t SpectrumColor;    /* 0 yellow-red, 1 blue-red; low 8 bits stored */
+    int32_t BorderStyle;       /* 0 lowered bevel, 1 none; other values ignored */
+    uint32_t BASSFFTFlag;      /* BASS_DATA_FFT256 (0x80000000) .. FFT32768 (0x80000007); 0 keeps */
+} t_Tavorin_Params;
+
+#ifdef _WIN32
+t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams *Params);
+int32_t ONDAVIX_CALL Tavorin_Free(t_Tavorin_Display Display);
+int32_t ONDAVIX_CALL Tavorin_SetChannel(t_Tavorin_Display Display, uint32_t Channel,
+                                        int32_t WASAPIOutputDevice);
+uint32_t ONDAVIX_CALL Tavorin_GetChannel(t_Tavorin_Display Display);
+int32_t ONDAVIX_CALL Tavorin_ReAlign(t_Tavorin_Display Display, HWND ParentWindow);
+int32_t ONDAVIX_CALL Tavorin_GetParams(t_Tavorin_Display Display, t_Tavorin_Params *Params);
+int32_t ONDAVIX_CALL Tavorin_SetParams(t_Tavorin_Display Display, const t_Tavorin_Params *Params);
+int32_t ONDAVIX_CALL Tavorin_ReInitialize(t_Tavorin_Display Display);
+
+typedef t_Tavorin_Display(ONDAVIX_CALL *t_Tavorin_Create)(const t_Tavorin_CreateParams *);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_Free)(t_Tavorin_Display);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_SetChannel)(t_Tavorin_Display, uint32_t, int32_t);
+typedef uint32_t(ONDAVIX_CALL *t_Tavorin_GetChannel)(t_Tavorin_Display);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_ReAlign)(t_Tavorin_Display, HWND);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_GetParams)(t_Tavorin_Display, t_Tavorin_Params *);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_SetParams)(t_Tavorin_Display, const t_Tavorin_Params *);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_ReInitialize)(t_Tavorin_Display);
+#endif
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+/* The layouts are a binary contract between separately built hosts and the
+ * library: check every offset at both pointer widths. */
+#ifdef __cplusplus
+#  include <cstddef>
+#  define ONDAVIX_LAYOUT_CHECK(cond, what) static_assert(cond, what)
+#else
+#  include <stddef.h>
+#  define ONDAVIX_LAYOUT_CHECK(cond, what) _Static_assert(cond, what)
+#endif
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_CreateParams) == 8, "create record: 8 bytes");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_CreateParams, Antialiasing) == 4, "Antialiasing");
+ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_Params) == 88, "parameter record: 88 bytes");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, DeviceContext) == 4, "DeviceContext");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GFXZoom) == 8, "GFXZoom");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GFXScroll) == 16, "GFXScroll");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GFXAmplitude) == 24, "GFXAmplitude");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, ShowText) == 32, "ShowText");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, FontSize) == 36, "FontSize");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, FontColor) == 40, "FontColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, ShowGridLines) == 44, "ShowGridLines");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GradientGrid) == 48, "GradientGrid");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, SpectrumBackColor) == 52, "SpectrumBackColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, CustomSampleRate) == 56, "CustomSampleRate");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, OnNeedFFTData) == 60, "OnNeedFFTData");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, PanelColor) == 64, "PanelColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, BackgroundColorText) == 68, "BackgroundColorText");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GridColor) == 72, "GridColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, SpectrumColor) == 76, "SpectrumColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, BorderStyle) == 80, "BorderStyle");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, BASSFFTFlag) == 84, "BASSFFTFlag");
+#else
+ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_CreateParams) == 16, "create record: 16 bytes");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_CreateParams, Antialiasing) == 8, "Antialiasing");
+ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_Params) == 104, "parameter record: 104 bytes");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, DeviceContext) == 8, "DeviceContext");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GFXZoom) == 16, "GFXZoom");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GFXScroll) == 24, "GFXScroll");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GFXAmplitude) == 32, "GFXAmplitude");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, ShowText) == 40, "ShowText");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, FontSize) == 44, "FontSize");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, FontColor) == 48, "FontColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, ShowGridLines) == 52, "ShowGridLines");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GradientGrid) == 56, "GradientGrid");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, SpectrumBackColor) == 60, "SpectrumBackColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, CustomSampleRate) == 64, "CustomSampleRate");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, OnNeedFFTData) == 72, "OnNeedFFTData");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, PanelColor) == 80, "PanelColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, BackgroundColorText) == 84, "BackgroundColorText");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, GridColor) == 88, "GridColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, SpectrumColor) == 92, "SpectrumColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, BorderStyle) == 96, "BorderStyle");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, BASSFFTFlag) == 100, "BASSFFTFlag");
+#endif
+
+#undef ONDAVIX_LAYOUT_CHECK
+
+#endif /* ONDAVIX_ONDAVIXDEFS_H */

@@ -1,0 +1,56 @@
+#pragma once
+// Run-time binding of bass.dll, bassmix.dll and basswasapi.dll: each library on its own, all of its
+// entry points or none. Windows only.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/BassApi.h"
+
+namespace ondavix {
+
+class BassBinding {
+public:
+    // Libraries are looked for in searchDirs, in order, by full path: never in the current
+    // directory or along PATH, where a planted DLL could be picked up.
+    explicit BassBinding(std::vector<std::wstring> searchDirs);
+    BassBinding(const BassBinding&) = delete;
+    BassBinding& operator=(const BassBinding&) = delete;
+    ~BassBinding();
+
+    bool LoadBASS();
+    bool LoadBASSmix();
+    bool LoadBASSWASAPI();
+    bool UnloadBASS();
+    bool UnloadBASSmix();
+    bool UnloadBASSWASAPI();
+
+    void LoadAll();   // in binding order, results ignored
+    void UnloadAll(); // in reverse order, results ignored
+
+    const BassApi& Api() const { return api_; }
+
+private:
+    HMODULE LoadFromSearchDirs(const wchar_t* fileName) const;
+
+    std::vector<std::wstring> dirs_;
+    HMODULE bass_ = nullptr;
+    HMODULE bassmix_ = nullptr;
+    HMODULE basswasapi_ = nullptr;
+    BassApi api_;
+};
+
+// The directory that holds the module containing this code (Ondavix.dll, or a test program that
+// links the library statically), with a trailing backslash.
+std::wstring OwnModuleDirectory();
+
+// Binds the process-wide table on first use (thread-safe). Called at the top of every export, so
+// that the libraries are bound before any export does its work, without loading libraries under
+// the loader lock in DllMain.
+void EnsureProcessBassBound();
+
+// Frees the process-wide bindings when the library is unloaded.
+void ReleaseProcessBass();
+
+} // namespace ondavix

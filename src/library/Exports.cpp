@@ -1,0 +1,133 @@
+// The eight exports. Each checks its handles, then runs inside a guard that turns every failure into
+// the failure value: nothing thrown inside the library reaches the host.
+#include <windows.h>
+
+#include <memory>
+
+#include "audio/BassBinding.h"
+#include "d3d/D3DRendererBackend.h"
+#include "library/LiveViews.h"
+#include "library/ParamsRecord.h"
+#include "ondavix/OndavixDefs.h"
+#include "view/Tavorin.h"
+#include "widgets/Win32ViewWindows.h"
+
+namespace {
+
+using ondavix::TTavorin;
+
+constexpr std::int32_t kSuccess = -1;
+constexpr std::int32_t kFailure = 0;
+
+ondavix::LiveViews& Views() {
+    static ondavix::LiveViews views;
+    return views;
+}
+
+ondavix::IRendererFactory& RendererFactory() {
+    static const std::unique_ptr<ondavix::IRendererFactory> factory = ondavix::CreateD3DRendererFactory();
+    return *factory;
+}
+
+TTavorin* LiveView(t_Tavorin_Display display) {
+    if (!display || !Views().Contains(display)) return nullptr;
+    return static_cast<TTavorin*>(display);
+}
+
+// Runs body on a live view; any failure gives kFailure.
+template <typename Body>
+std::int32_t Guarded(t_Tavorin_Display display, Body&& body) {
+    TTavorin* view = LiveView(display);
+    if (!view) return kFailure;
+    try {
+        body(*view);
+        return kSuccess;
+    } catch (...) {
+        return kFailure;
+    }
+}
+
+void FitToClientArea(TTavorin& view, HWND parent) {
+    RECT client{};
+    if (!GetClientRect(parent, &client)) throw ondavix::OndavixError("Error: GetClientRect");
+    view.Windows().SetViewBounds({0, 0, client.right - client.left, client.bottom - client.top});
+    view.Windows().ShowView();
+}
+
+} // namespace
+
+extern "C" {
+
+t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams* Params) {
+    ondavix::EnsureProcessBassBound();
+    if (!Params || !Params->ParentWindow || !IsWindow(Params->ParentWindow)) return nullptr;
+    TTavorin* view = nullptr;
+    try {
+        const HWND parent = Params->ParentWindow;
+        ondavix::TavorinPlatform platform;
+        platform.createWindows = [parent](ondavix::IViewWindowEvents& events) {
+            return ondavix::CreateViewWindows(parent, events);
+        };
+        platform.rendererFactory = &RendererFactory();
+        platform.bass = &ondavix::ProcessBass();
+        auto created = std::make_unique<TTavorin>(platform);
+        view = created.release(); // the host owns it from here until Tavorin_Free
+        Views().Add(view);
+        view->SetAntialiasing(Params->Antialiasing);
+        FitToClientArea(*view, parent);
+        view->StartRendering();
+    } catch (...) {
+        // The view, if it exists, stays without a running renderer and is still the host's.
+    }
+    return view;
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_Free(t_Tavorin_Display Display) {
+    TTavorin* view = LiveView(Display);
+    if (!view || !Views().Remove(view)) return kFailure;
+    try {
+        std::unique_ptr<TTavorin> owned(view);
+        owned.reset();
+        return kSuccess;
+    } catch (...) {
+        return kFailure;
+    }
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_SetChannel(t_Tavorin_Display Display, uint32_t Channel, int32_t WASAPIOutputDevice) {
+    return Guarded(Display, [&](TTavorin& view) {
+        view.SetChannel(Channel);
+        view.SetWASAPIOutputDevice(WASAPIOutputDevice);
+    });
+}
+
+uint32_t ONDAVIX_CALL Tavorin_GetChannel(t_Tavorin_Display Display) {
+    TTavorin* view = LiveView(Display);
+    return view ? view->Channel() : 0;
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_ReAlign(t_Tavorin_Display Display, HWND ParentWindow) {
+    if (!ParentWindow) return kFailure;
+    return Guarded(Display, [&](TTavorin& view) {
+        view.D3DFree();
+        FitToClientArea(view, ParentWindow);
+        view.D3DReInitialize();
+        view.StartRendering();
+    });
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_GetParams(t_Tavorin_Display Display, t_Tavorin_Params* Params) {
+    if (!Params) return kFailure;
+    return Guarded(Display, [&](TTavorin& view) { ondavix::FillParams(view, *Params); });
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_SetParams(t_Tavorin_Display Display, const t_Tavorin_Params* Params) {
+    if (!Params) return kFailure;
+    return Guarded(Display, [&](TTavorin& view) { ondavix::ApplyParams(view, *Params); });
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_ReInitialize(t_Tavorin_Display Display) {
+    return Guarded(Display, [&](TTavorin& view) { view.D3DReInitialize(); });
+}
+
+} // extern "C"

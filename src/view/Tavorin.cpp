@@ -1,0 +1,403 @@
+#include "view/Tavorin.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "audio/FftSize.h"
+#include "captions/CaptionPositions.h"
+#include "captions/CaptionSampleRate.h"
+#include "captions/CaptionTexts.h"
+#include "library/OndavixError.h"
+#include "scene/ArgbColor.h"
+#include "scene/FrameTransforms.h"
+#include "scene/GridMesh.h"
+#include "scene/MatrixMath.h"
+#include "scene/SpectrumMesh.h"
+#include "view/PanelLayout.h"
+
+namespace ondavix {
+
+TTavorin::TTavorin(const TavorinPlatform& platform)
+    : platform_(platform), bass_(platform.bass ? *platform.bass : ProcessBass()) {
+    if (!platform_.createWindows || !platform_.rendererFactory) throw OndavixError("Error: view platform incomplete");
+    // The windows come up with the panel defaults: black, lowered bevel, no caption, the inner
+    // panel filling the view with its placeholder visible, eleven hidden labels.
+    windows_ = platform_.createWindows(*this);
+    if (!windows_) throw OndavixError("Error: view windows could not be created");
+    windows_->SetViewColor(FBackgroundColor.load());
+    windows_->SetBevelLowered(true);
+    SetGFXZoom(1.0); // captions stay untouched: ShowText is still off
+    SetGFXScroll(0.0);
+    FShowText = true;
+    constructed_ = true;
+}
+
+TTavorin::~TTavorin() {
+    D3DFree();
+    constructed_ = false;
+    windows_.reset(); // labels, placeholder, inner panel, then the view window
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+void TTavorin::StartRendering() {
+    if (!Renderer_) D3DInit();
+    if (!RenderThread_) RenderThread_ = std::make_unique<TTavorinRenderThread>(*this);
+}
+
+void TTavorin::StopRendering() {
+    if (!RenderThread_) return;
+    RenderThread_->Terminate();
+    RenderThread_->WaitFor();
+    RenderThread_.reset();
+}
+
+bool TTavorin::D3DInit() {
+    try {
+        windows_->SetViewColor(FBackgroundColorText);
+        windows_->SetInnerColor(FBackgroundColorText);
+        if (DoNotInitialize) return false;
+        {
+            std::lock_guard lock(FRenderCriticalSection);
+            UpdateLayout();
+            const Bounds inner = windows_->InnerBounds();
+            Renderer_ = platform_.rendererFactory->Create(windows_->InnerHandle(), inner.width, inner.height,
+                                                          FAntialiasing);
+            hasRenderer_ = Renderer_ != nullptr;
+            if (!Renderer_) throw OndavixError("Failed to initialize Direct3D 11!");
+            if (FGradientGrid) {
+                InitGradientGridVertexes(*Renderer_, VertexBuffer_Grid);
+            } else {
+                InitGridVertexes(*Renderer_, VertexBuffer_Grid);
+            }
+            BuildFFTVertexes(*Renderer_, VertexBuffer_FFT, FChannel.load());
+            windows_->SetPlaceholderVisible(false);
+        }
+        SetCaptions();
+        if (FAutomaticRendering) StartRendering();
+        return true;
+    } catch (...) {
+        if (bSuppressErrors) return false;
+        throw OndavixError("Error: Creating D3D Device!\r\rTTavorin.InitD3D()");
+    }
+}
+
+void TTavorin::D3DFree() {
+    StopRendering();
+    if (Renderer_) {
+        hasRenderer_ = false;
+        auto renderer = std::move(Renderer_);
+        VertexBuffer_Grid.reset();
+        VertexBuffer_FFT.reset();
+        renderer.reset();
+    }
+    VertexBuffer_Grid.reset();
+    VertexBuffer_FFT.reset();
+}
+
+void TTavorin::D3DReInitialize() {
+    const bool wasRendering = RenderThread_ != nullptr;
+    D3DFree();
+    UpdateLayout();
+    D3DInit();
+    if (wasRendering) StartRendering();
+}
+
+void TTavorin::HandleResize() {
+    if (!constructed_) return;
+    const bool wasRendering = RenderThread_ != nullptr;
+    D3DFree();
+    UpdateLayout();
+    if (wasRendering) StartRendering();
+}
+
+void TTavorin::Close() {
+    StopRendering();
+    try {
+        SetChannel(0);
+        VertexBuffer_Grid.reset();
+        VertexBuffer_FFT.reset();
+        matWorld = IdentityMatrix();
+    } catch (...) {
+        // Closing goes on whatever failed above.
+    }
+    D3DFree();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and captions
+
+void TTavorin::UpdateLayout() {
+    if (FShowText) {
+        const Bounds view = windows_->ViewBounds();
+        const PanelLayout layout = ComputeCaptionLayout(view.width, view.height, font_.size);
+        windows_->SetInnerBounds({layout.innerLeft, layout.innerTop, layout.innerWidth, layout.innerHeight});
+        for (int k = 0; k < kLevelLabelCount; ++k) {
+            windows_->AttachLabel(LevelLabel(k), layout.levelLabelLeft, layout.levelLabelTop, font_);
+        }
+        for (int k = 0; k < kFreqLabelCount; ++k) {
+            windows_->AttachLabel(FreqLabel(k), layout.freqLabelLeft, layout.freqLabelTop, font_);
+        }
+        for (int label = 0; label < kLabelCount; ++label) windows_->SetLabelVisible(label, true);
+    } else {
+        for (int label = 0; label < kLabelCount; ++label) windows_->SetLabelVisible(label, false);
+        windows_->SetInnerFill();
+    }
+    windows_->BringInnerToFront();
+}
+
+void TTavorin::SetCaptions() {
+    if (!FShowText) return;
+    try {
+        const int clientWidth = windows_->InnerClientWidth();
+        const int clientBottom = windows_->InnerClientHeight();
+        const int panelLeft = windows_->InnerBounds().left;
+        const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
+
+        const auto freqTexts = FrequencyCaptionTexts(rate, FGFXZoom.load(), FGFXScroll.load(),
+                                                     windows_->DecimalSeparator());
+        for (int k = 0; k < kFreqLabelCount; ++k) {
+            const int label = FreqLabel(k);
+            windows_->SetLabelText(label, freqTexts[k]);
+            const int width = windows_->LabelWidth(label);
+            windows_->SetLabelLeft(label, FrequencyCaptionLeft(k, panelLeft, clientWidth, clientWidth, width));
+        }
+
+        const double amplitude = FGFXAmplitude.load();
+        const auto levelTexts = LevelCaptionTexts(amplitude);
+        for (int k = 0; k < kLevelLabelCount; ++k) {
+            const int label = LevelLabel(k);
+            windows_->SetLabelText(label, levelTexts[k]);
+            windows_->SetLabelTop(label, LevelCaptionTop(k, clientBottom, font_.size, amplitude == 1.0));
+        }
+    } catch (...) {
+        if (!bSuppressErrors) throw OndavixError("Error: Exception: Rendering text.");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+void TTavorin::SetGFXZoom(double value) {
+    FGFXZoom = value;
+    SetCaptions();
+}
+
+void TTavorin::SetGFXScroll(double value) {
+    FGFXScroll = value;
+    SetCaptions();
+}
+
+double TTavorin::GFXAmplitude() const {
+    const double stored = FGFXAmplitude.load();
+    return FGFXAmplitudeMode == TTavAmplitudeMode::tavamExponential ? std::sqrt(stored) : stored;
+}
+
+void TTavorin::SetGFXAmplitude(double value) {
+    FGFXAmplitude = FGFXAmplitudeMode == TTavAmplitudeMode::tavamExponential ? value * value : value;
+    SetCaptions();
+}
+
+void TTavorin::SetCustomSampleRate(std::int32_t value) {
+    FCustomSampleRate = value;
+    SetCaptions();
+}
+
+void TTavorin::SetChannel(std::uint32_t value) {
+    FChannel = value;
+    if (bass_.BASSWASAPILoaded && value > 0 && value < 255) {
+        const BassDword saved = bass_.BASS_WASAPI_GetDevice();
+        try {
+            if (bass_.BASS_WASAPI_SetDevice(value - 1)) {
+                BassWasapiInfo info{};
+                bass_.BASS_WASAPI_GetInfo(&info);
+                FBufferChunkSize = WasapiChunkSize(FFT_SIZE, info.chans);
+            }
+        } catch (...) {
+            bass_.BASS_WASAPI_SetDevice(saved);
+            throw;
+        }
+        bass_.BASS_WASAPI_SetDevice(saved);
+    } else if (bass_.BASSLoaded) {
+        BassChannelInfo info{};
+        // An invalid handle fills nothing: the chunk size then counts zero channels.
+        bass_.BASS_ChannelGetInfo(value, &info);
+        FBufferChunkSize = BufferChunkSize(FFT_SIZE, info.chans, (info.flags & kBassSampleFloat) != 0);
+    }
+    SetCaptions();
+}
+
+void TTavorin::SetBASSFFTFlag(std::uint32_t value) {
+    if (value == FBASSFFTFlag) return;
+    std::lock_guard lock(FRenderCriticalSection);
+    VertexBuffer_FFT.reset();
+    const auto size = FftSizeForFlag(value);
+    if (!size) throw OndavixError("Error: BASSFFTFlag value must be a valid BASS FFT size flag.");
+    FFT_SIZE = *size;
+    FBASSFFTFlag = value;
+    SetChannel(FChannel.load());
+}
+
+WindowColor TTavorin::Panel3DColor() const { return windows_->InnerColor(); }
+void TTavorin::SetPanel3DColor(WindowColor color) { windows_->SetInnerColor(color); }
+bool TTavorin::Panel3DPictureVisible() const { return windows_->PlaceholderVisible(); }
+void TTavorin::SetPanel3DPictureVisible(bool visible) { windows_->SetPlaceholderVisible(visible); }
+WindowColor TTavorin::PanelColor() const { return windows_->ViewColor(); }
+void TTavorin::SetPanelColor(WindowColor color) { windows_->SetViewColor(color); }
+bool TTavorin::BevelLowered() const { return windows_->BevelLowered(); }
+void TTavorin::SetBevelLowered(bool lowered) { windows_->SetBevelLowered(lowered); }
+
+void TTavorin::SetBeforeD3DRender(TTavorinBeforeD3DRender handler) {
+    std::lock_guard lock(FRenderCriticalSection);
+    FBeforeD3DRender = std::move(handler);
+}
+
+void TTavorin::SetAfterD3DRender(TTavorinAfterD3DRender handler) {
+    std::lock_guard lock(FRenderCriticalSection);
+    FAfterD3DRender = std::move(handler);
+}
+
+void TTavorin::SetOnNeedFFTData(TTavorinOnNeedFFTData handler) {
+    std::lock_guard lock(FRenderCriticalSection);
+    FOnNeedFFTData = std::move(handler);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input from the window side
+
+bool TTavorin::ForwardInput(InputEvent& event) {
+    try {
+        switch (event.kind) {
+        case InputKind::MouseMove:
+            if (OnMouseMove) OnMouseMove(*this, event.x, event.y);
+            break;
+        case InputKind::MouseDown:
+            if (OnMouseDown) OnMouseDown(*this, event.button, event.x, event.y);
+            break;
+        case InputKind::MouseUp:
+            if (OnMouseUp) OnMouseUp(*this, event.button, event.x, event.y);
+            break;
+        case InputKind::DblClick:
+            if (OnDblClick) OnDblClick(*this, event.x, event.y);
+            break;
+        case InputKind::MouseWheel:
+            if (OnMouseWheel) OnMouseWheel(*this, event.wheelDelta);
+            break;
+        case InputKind::KeyDown:
+            if (OnKeyDown) OnKeyDown(*this, event.charCode);
+            break;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Meshes
+
+void TTavorin::CreateGridBuffer(IRenderer& device, VertexBufferRef& buffer, std::span<const TColorVertex> vertices) {
+    buffer.reset();
+    buffer = device.CreateStaticVertexBuffer(vertices);
+    if (!buffer && !bSuppressErrors) throw OndavixError("Error: CreateBuffer() grid vertexes.");
+}
+
+void TTavorin::InitGridVertexes(IRenderer& device, VertexBufferRef& buffer) {
+    const auto vertices = PlainGridVertices();
+    CreateGridBuffer(device, buffer, vertices);
+}
+
+void TTavorin::InitGradientGridVertexes(IRenderer& device, VertexBufferRef& buffer) {
+    const auto vertices = GradientGridVertices(FGridColor, FBackgroundColor.load());
+    CreateGridBuffer(device, buffer, vertices);
+}
+
+FetchResult TTavorin::FetchFFTData(std::uint32_t channel, std::span<float> buffer) {
+    FetchRequest request;
+    request.channel = channel;
+    request.fftFlag = FBASSFFTFlag;
+    request.bufferChunkSize = FBufferChunkSize.load();
+    request.wasapiOutputDevice = WASAPIOutputDevice_.load();
+    request.suppressErrors = bSuppressErrors.load();
+    HostFrameEvent event;
+    if (FOnNeedFFTData) {
+        event = [this](float* data, std::int32_t count) { return FOnNeedFFTData(*this, data, count); };
+        request.event = &event;
+    }
+    request.callback = CallbackOnNeedFFTData_.load();
+    request.display = this;
+    return ondavix::FetchFFTData(bass_, request, buffer);
+}
+
+void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std::uint32_t channel) {
+    const std::uint32_t size = FFT_SIZE;
+    const std::size_t vertexCount = size - 1;
+    std::vector<TColorVertex> vertexes;
+    try {
+        vertexes.resize(vertexCount);
+    } catch (const std::bad_alloc&) {
+        if (bSuppressErrors) return;
+        throw OndavixError("Error: Exception: PFFTVertexes GetMem: " + std::to_string(vertexCount * sizeof(TColorVertex)));
+    }
+
+    std::vector<float> values;
+    try {
+        values.assign(size, 0.0f);
+    } catch (const std::bad_alloc&) {
+        if (bSuppressErrors) return;
+        throw OndavixError("Error: Exception: BASS_ChannelGetData()");
+    }
+    if (FetchFFTData(channel, values) == FetchResult::Skip) return;
+
+    BuildSpectrumVertices(values, FGFXAmplitude.load(), FSpectrumColor.load(), bSuppressErrors.load(), vertexes);
+
+    if (buffer) {
+        device.WriteDynamicVertexBuffer(*buffer, vertexes); // a failed map keeps the previous line
+        return;
+    }
+    buffer = device.CreateDynamicVertexBuffer(vertexes);
+    if (!buffer && !bSuppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// One frame
+
+void TTavorin::SetGridMatrices() {
+    matWorld = GridWorldMatrix();
+    Renderer_->SetMatrices(matWorld, SceneViewMatrix(SpectrumCameraX(1.0, 0.0)), SceneProjectionMatrix());
+}
+
+void TTavorin::SetSpectrumMatrices() {
+    const double zoom = FGFXZoom.load();
+    matWorld = SpectrumWorldMatrix(zoom);
+    Renderer_->SetMatrices(matWorld, SceneViewMatrix(SpectrumCameraX(zoom, FGFXScroll.load())), SceneProjectionMatrix());
+}
+
+void TTavorin::Render() {
+    if (!hasRenderer_.load()) return;
+    std::lock_guard lock(FRenderCriticalSection);
+    IRenderer* renderer = Renderer_.get();
+    if (!renderer || !renderer->Device() || !renderer->DeviceContext()) return;
+    if (FBeforeD3DRender) FBeforeD3DRender(*this);
+    try {
+        renderer->Clear(ArgbToFloats(FBackgroundColor.load()));
+
+        SetGridMatrices();
+        renderer->Draw(VertexBuffer_Grid.get(), Topology::LineList, kGridVertexCount, 0);
+
+        BuildFFTVertexes(*renderer, VertexBuffer_FFT, FChannel.load());
+
+        SetSpectrumMatrices();
+        const VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
+        if (VertexBuffer_FFT) renderer->Draw(VertexBuffer_FFT.get(), Topology::LineStrip, range.count, range.start);
+
+        renderer->Present();
+        if (FAfterD3DRender) FAfterD3DRender(*this);
+    } catch (...) {
+        if (!bSuppressErrors) throw OndavixError("Error: Exception: Rendering frame.");
+    }
+}
+
+} // namespace ondavix

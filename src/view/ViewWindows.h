@@ -1,0 +1,106 @@
+#pragma once
+// The window side of a view, behind a seam so that the view's logic builds and runs without a
+// window system: the view panel, the inner panel the renderer draws into, the placeholder image
+// on it and the eleven caption labels. On Windows these are real child windows (src/widgets);
+// tests use a fake.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ondavix {
+
+// 0x00BBGGRR, or a system colour constant 0xFF0000nn that the window system resolves.
+using WindowColor = std::uint32_t;
+
+struct FontSpec {
+    std::string name = "Verdana";
+    int size = 8; // points
+    WindowColor color = 0x00FFFFFF;
+    bool operator==(const FontSpec&) const = default;
+};
+
+struct Bounds {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Bounds&) const = default;
+};
+
+// Label numbering: 0..4 are the level captions FCaptionLevel1..5, 5..10 the frequency captions
+// FCaptionFreq1..6.
+constexpr int kLevelLabelCount = 5;
+constexpr int kFreqLabelCount = 6;
+constexpr int kLabelCount = kLevelLabelCount + kFreqLabelCount;
+constexpr int LevelLabel(int k) { return k; }                    // k = 0..4
+constexpr int FreqLabel(int k) { return kLevelLabelCount + k; }  // k = 0..5
+
+enum class InputKind { MouseMove, MouseDown, MouseUp, DblClick, MouseWheel, KeyDown };
+
+// One input message from the 3D area. Button: left 0, right 1, middle 2. WheelDelta and CharCode
+// are the message's own fields: a handler's change is what the default handling sees.
+struct InputEvent {
+    InputKind kind = InputKind::MouseMove;
+    int button = 0;
+    int x = 0, y = 0;
+    std::int16_t wheelDelta = 0;
+    std::uint16_t charCode = 0;
+};
+
+// What the window side reports back to the view, on the window's thread.
+class IViewWindowEvents {
+public:
+    virtual ~IViewWindowEvents() = default;
+    // The view's own size changed.
+    virtual void HandleResize() = 0;
+    // Raises the matching view event. False when the handler failed: the message is then dropped
+    // instead of going on to the default handling.
+    virtual bool ForwardInput(InputEvent& event) = 0;
+};
+
+class IViewWindows {
+public:
+    virtual ~IViewWindows() = default;
+
+    // The view panel.
+    virtual void* ViewHandle() const = 0;
+    virtual void SetViewColor(WindowColor color) = 0;
+    virtual WindowColor ViewColor() const = 0;
+    virtual void SetBevelLowered(bool lowered) = 0;
+    virtual bool BevelLowered() const = 0;
+    // Sets bounds relative to the parent; reports HandleResize when the size changed.
+    virtual void SetViewBounds(const Bounds& bounds) = 0;
+    virtual Bounds ViewBounds() const = 0;
+    // Repaint at once, realign the children, show.
+    virtual void ShowView() = 0;
+
+    // The inner panel.
+    virtual void* InnerHandle() const = 0;
+    virtual void SetInnerColor(WindowColor color) = 0;
+    virtual WindowColor InnerColor() const = 0;
+    // Switches the fill alignment off and places the panel (view client coordinates).
+    virtual void SetInnerBounds(const Bounds& bounds) = 0;
+    // Aligns the panel to fill the view's client area inside the view's frame.
+    virtual void SetInnerFill() = 0;
+    virtual Bounds InnerBounds() const = 0;
+    virtual int InnerClientWidth() const = 0;
+    virtual int InnerClientHeight() const = 0;
+    virtual void BringInnerToFront() = 0;
+
+    // The placeholder image over the inner panel.
+    virtual void SetPlaceholderVisible(bool visible) = 0;
+    virtual bool PlaceholderVisible() const = 0;
+
+    // The caption labels (numbering above). Labels size themselves to their text.
+    virtual void AttachLabel(int label, int left, int top, const FontSpec& font) = 0;
+    virtual void SetLabelText(int label, const std::string& text) = 0;
+    virtual std::string LabelText(int label) const = 0;
+    virtual int LabelWidth(int label) const = 0;
+    virtual void SetLabelLeft(int label, int left) = 0;
+    virtual void SetLabelTop(int label, int top) = 0;
+    virtual Bounds LabelBounds(int label) const = 0;
+    virtual void SetLabelVisible(int label, bool visible) = 0;
+    virtual bool LabelVisible(int label) const = 0;
+
+    // The decimal separator of the user's locale, for caption texts.
+    virtual char DecimalSeparator() const = 0;
+};
+
+} // namespace ondavix
