@@ -156,20 +156,21 @@ void TTavorin::SetCaptions() {
         const int panelLeft = windows_->InnerBounds().left;
         const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
 
-        const auto freqTexts = FrequencyCaptionTexts(rate, FGFXZoom.load(), FGFXScroll.load(),
-                                                     windows_->DecimalSeparator());
+        const double zoom = FGFXZoom.load();
+        const double scroll = FGFXScroll.load();
+        const char separator = windows_->DecimalSeparator();
+        // Label by label: a failure leaves the labels before it updated and the rest as they were.
         for (int k = 0; k < kFreqLabelCount; ++k) {
             const int label = FreqLabel(k);
-            windows_->SetLabelText(label, freqTexts[k]);
+            windows_->SetLabelText(label, FrequencyCaptionText(k, rate, zoom, scroll, separator));
             const int width = windows_->LabelWidth(label);
             windows_->SetLabelLeft(label, FrequencyCaptionLeft(k, panelLeft, clientWidth, clientWidth, width));
         }
 
         const double amplitude = FGFXAmplitude.load();
-        const auto levelTexts = LevelCaptionTexts(amplitude);
         for (int k = 0; k < kLevelLabelCount; ++k) {
             const int label = LevelLabel(k);
-            windows_->SetLabelText(label, levelTexts[k]);
+            windows_->SetLabelText(label, LevelCaptionText(k, amplitude, separator));
             windows_->SetLabelTop(label, LevelCaptionTop(k, clientBottom, font_.size, amplitude == 1.0));
         }
     } catch (...) {
@@ -224,7 +225,7 @@ void TTavorin::SetChannel(std::uint32_t value) {
         BassChannelInfo info{};
         // An invalid handle fills nothing: the chunk size then counts zero channels.
         bass_.BASS_ChannelGetInfo(value, &info);
-        FBufferChunkSize = BufferChunkSize(FFT_SIZE, info.chans, (info.flags & kBassSampleFloat) != 0);
+        FBufferChunkSize = ondavix::BufferChunkSize(FFT_SIZE, info.chans, (info.flags & kBassSampleFloat) != 0);
     }
     SetCaptions();
 }
