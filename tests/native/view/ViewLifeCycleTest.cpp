@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "fakes/ViewHarness.h"
+#include "scene/MatrixMath.h"
+
+namespace ondavix::fakes {
+namespace {
+
+constexpr const char* kInitError = "Error: Creating D3D Device!\r\rTTavorin.InitD3D()";
+
+// Counts frames and the threads that draw them.
+class FrameWatch {
+public:
+    void Attach(TTavorin& view) {
+        view.SetBeforeD3DRender([this](TTavorin&) {
+            std::lock_guard lock(mutex_);
+            threads_.insert(std::this_thread::get_id());
+            ++frames_;
+        });
+    }
+    int Frames() const {
+        std::lock_guard lock(mutex_);
+        return frames_;
+    }
+    std::size_t Threads() const {
+        std::lock_guard lock(mutex_);
+        return threads_.size();
+    }
+    bool WaitForFrames(int more) {
+        const int target = Frames() + more;
+        return WaitUntil([&] { return Frames() >= target; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::set<std::thread::id> threads_;
+    int frames_ = 0;
+};
+
+using ViewLifeCycleTest = ViewTest;
+
+class StartRenderingTest : public ViewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartRenderingTest, CreatesOneRendererAndOneThreadHoweverOftenCalled) {
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(GetParam());
+    FrameWatch watch;
+    StopRenderingAtExit stop(view);
+    watch.Attach(v);
+
+    v.StartRendering();
+    ASSERT_TRUE(v.IsRendering());
+    ASSERT_NE(v.Renderer(), nullptr);
+    EXPECT_FALSE(windows->PlaceholderVisible());
+    ASSERT_TRUE(watch.WaitForFrames(3));
+
+    v.StartRendering();
+    ASSERT_TRUE(watch.WaitForFrames(5));
+    EXPECT_EQ(watch.Threads(), 1u);
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.creations.size(), 1u);
+    EXPECT_EQ(record.renderersAlive, 1);
+    // The renderer is made for the inner panel as laid out for a 400 x 300 view.
+    EXPECT_EQ(record.creations[0].window, windows->InnerHandle());
+    EXPECT_EQ(record.creations[0].width, 343);
+    EXPECT_EQ(record.creations[0].height, 280);
+    EXPECT_EQ(record.creations[0].aaLevel, 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutomaticRendering, StartRenderingTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
+
+TEST_F(ViewLifeCycleTest, D3DInitRendersByItselfOnlyWithAutomaticRendering) {
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(false);
+    ASSERT_TRUE(v.D3DInit());
+    EXPECT_NE(v.Renderer(), nullptr);
+    EXPECT_FALSE(v.IsRendering());
+
+    v.D3DFree();
+    v.SetAutomaticRendering(true);
+    ASSERT_TRUE(v.D3DInit());
+    EXPECT_TRUE(v.IsRendering());
+}
+
+TEST_F(ViewLifeCycleTest, D3DFreeIsHarmlessOnAnInertViewAndWhenRepeated) {
+    TTavorin& v = MakeView();
+    v.D3DFree();
+    v.D3DFree();
+    EXPECT_EQ(v.Renderer(), nullptr);
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_TRUE(windows->PlaceholderVisible());
+    EXPECT_TRUE(Record().creations.empty());
+}
+
+TEST_F(ViewLifeCycleTest, D3DFreeStopsRenderingAndReleasesRendererAndBothBuffers) {
+    TTavorin& v = MakeView();
+    v.StartRendering();
+    ASSERT_TRUE(v.IsRendering());
+
+    v.D3DFree();
+    v.D3DFree();
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_EQ(v.Renderer(), nullptr);
+    const RenderRecord record = Record();
+    EXPECT_EQ(record.renderersAlive, 0);
+    EXPECT_EQ(record.staticBuffersReleased, 1);
+    EXPECT_EQ(record.dynamicBuffersReleased, 1);
+    // Released, not inert: the placeholder does not come back.
+    EXPECT_FALSE(windows->PlaceholderVisible());
+}
+
+TEST_F(ViewLifeCycleTest, ResizingARenderingViewRebuildsForTheNewSizeAndGoesOnRendering) {
+    TTavorin& v = MakeView();
+    FrameWatch watch;
+    StopRenderingAtExit stop(view);
+    watch.Attach(v);
+    v.StartRendering();
+
+    windows->SetViewBounds({0, 0, 800, 600});
+
+    EXPECT_TRUE(v.IsRendering());
+    ASSERT_NE(v.Renderer(), nullptr);
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.creations.size(), 2u);
+    EXPECT_EQ(record.creations[1].width, 743);
+    EXPECT_EQ(record.creations[1].height, 580);
+    EXPECT_EQ(record.renderersAlive, 1);
+    EXPECT_TRUE(watch.WaitForFrames(2));
+}
+
+TEST_F(ViewLifeCycleTest, ResizingAnInitialisedViewLeavesItReleased) {
+    TTavorin& v = MakeInitialisedView();
+
+    windows->SetViewBounds({0, 0, 800, 600});
+
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_EQ(v.Renderer(), nullptr);
+    EXPECT_EQ(Record().renderersAlive, 0);
+    EXPECT_EQ(Record().creations.size(), 1u);
+    // Laid out for the new size all the same.
+    EXPECT_EQ(windows->InnerBounds(), (Bounds{56, 1, 743, 580}));
+}
+
+TEST_F(ViewLifeCycleTest, SettingTheSameSizeAgainRebuildsNothing) {
+    TTavorin& v = MakeView();
+    v.StartRendering();
+    windows->SetViewBounds({10, 20, 400, 300});
+    EXPECT_EQ(Record().creations.size(), 1u);
+    EXPECT_TRUE(v.IsRendering());
+}
+
+TEST_F(ViewLifeCycleTest, DoNotInitializeColoursThePanelsAndCreatesNoRenderer) {
+    TTavorin& v = MakeView();
+    v.DoNotInitialize = true;
+    v.SetBackgroundColorText(0x00123456);
+
+    EXPECT_FALSE(v.D3DInit());
+
+    EXPECT_EQ(v.PanelColor(), 0x00123456u);
+    EXPECT_EQ(v.Panel3DColor(), 0x00123456u);
+    EXPECT_EQ(v.Renderer(), nullptr);
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_TRUE(windows->PlaceholderVisible());
+    EXPECT_TRUE(Record().creations.empty());
+}
+
+// What fails inside D3DInit, and what is left of the renderer afterwards.
+struct InitFailureCase {
+    const char* name;
+    bool renderer, gridBuffer, lineBuffer;
+    bool rendererRemains;
+};
+
+class D3DInitFailureTest : public ViewTest, public ::testing::WithParamInterface<InitFailureCase> {
+protected:
+    void Arrange() {
+        const InitFailureCase& c = GetParam();
+        factory.log.failCreateRenderer = c.renderer;
+        factory.log.failStaticBuffer = c.gridBuffer;
+        factory.log.failDynamicBuffer = c.lineBuffer;
+    }
+};
+
+TEST_P(D3DInitFailureTest, RaisesTheFixedTextAndFreesTheRenderLock) {
+    TTavorin& v = MakeView();
+    Arrange();
+
+    try {
+        v.D3DInit();
+        FAIL() << "D3DInit did not fail";
+    } catch (const OndavixError& e) {
+        EXPECT_STREQ(e.what(), kInitError);
+    }
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_EQ(v.Renderer() != nullptr, GetParam().rendererRemains);
+    EXPECT_TRUE(windows->PlaceholderVisible());
+
+    // Another thread can take the render lock: the FFT size change needs it.
+    TTavorin* viewPtr = &v;
+    const bool finished = FinishesWithin([viewPtr] { viewPtr->SetBASSFFTFlag(0x80000005u); });
+    if (!finished) AbandonView();
+    ASSERT_TRUE(finished) << "render lock still held after the failure";
+    EXPECT_EQ(v.FftSize(), 4096u);
+}
+
+TEST_P(D3DInitFailureTest, WithSuppressErrorsReturnsFalseSilently) {
+    TTavorin& v = MakeView();
+    v.SetSuppressErrors(true);
+    Arrange();
+
+    bool result = true;
+    EXPECT_NO_THROW(result = v.D3DInit());
+    // A mesh that could not be built is no failure of D3DInit when errors are suppressed; only a
+    // missing renderer is.
+    EXPECT_EQ(result, GetParam().rendererRemains);
+    EXPECT_EQ(v.Renderer() != nullptr, GetParam().rendererRemains);
+}
+
+TEST_P(D3DInitFailureTest, StartRenderingPassesTheErrorOnAndStartsNoThread) {
+    TTavorin& v = MakeView();
+    Arrange();
+    try {
+        v.StartRendering();
+        FAIL() << "StartRendering did not fail";
+    } catch (const OndavixError& e) {
+        EXPECT_STREQ(e.what(), kInitError);
+    }
+    EXPECT_FALSE(v.IsRendering());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, D3DInitFailureTest,
+    ::testing::Values(InitFailureCase{"Renderer", true, false, false, false},
+                      InitFailureCase{"GridBuffer", false, true, false, true},
+                      InitFailureCase{"LineBuffer", false, false, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewLifeCycleTest, WithSuppressErrorsAViewWithoutRendererStillStartsItsThreadButDrawsNothing) {
+    TTavorin& v = MakeView();
+    v.SetSuppressErrors(true);
+    factory.log.failCreateRenderer = true;
+    FrameWatch watch;
+    StopRenderingAtExit stop(view);
+    watch.Attach(v);
+
+    EXPECT_NO_THROW(v.StartRendering());
+    EXPECT_TRUE(v.IsRendering());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(watch.Frames(), 0);
+    EXPECT_TRUE(Record().ops.empty());
+}
+
+TEST_F(ViewLifeCycleTest, StopRenderingWaitsForTheFrameInProgress) {
+    TTavorin& v = MakeView();
+    std::atomic<bool> slowFrameStarted{false};
+    std::atomic<int> framesEnded{0};
+    StopRenderingAtExit stop(view);
+    v.SetBeforeD3DRender([&](TTavorin&) {
+        if (!slowFrameStarted.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    v.SetAfterD3DRender([&](TTavorin&) { ++framesEnded; });
+    v.StartRendering();
+    ASSERT_TRUE(WaitUntil([&] { return slowFrameStarted.load(); }));
+
+    v.StopRendering();
+
+    EXPECT_GE(framesEnded.load(), 1);
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_NE(v.Renderer(), nullptr);
+    const int ended = framesEnded.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(framesEnded.load(), ended);
+}
+
+TEST_F(ViewLifeCycleTest, AFailingFrameEndsTheThreadQuietlyUntilReinitialised) {
+    TTavorin& v = MakeView();
+    FrameWatch watch;
+    std::atomic<bool> failed{false};
+    StopRenderingAtExit stop(view);
+    watch.Attach(v);
+    v.SetAfterD3DRender([&](TTavorin&) {
+        if (!failed.exchange(true)) throw std::runtime_error("host handler failed");
+    });
+    v.StartRendering();
+    ASSERT_TRUE(WaitUntil([&] { return failed.load(); }));
+
+    // The thread has ended: no more frames, though it still counts as the view's thread.
+    const int frames = watch.Frames();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(watch.Frames(), frames);
+    EXPECT_EQ(frames, 1);
+    EXPECT_TRUE(v.IsRendering());
+    v.StartRendering();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(watch.Frames(), frames);
+
+    v.D3DReInitialize();
+    EXPECT_TRUE(v.IsRendering());
+    EXPECT_TRUE(watch.WaitForFrames(3));
+}
+
+struct ReInitCase {
+    const char* name;
+    bool automatic;
+    bool renderingBefore;
+    bool renderingAfter;
+};
+
+class D3DReInitializeTest : public ViewTest, public ::testing::WithParamInterface<ReInitCase> {};
+
+TEST_P(D3DReInitializeTest, RebuildsAndKeepsTheRenderingState) {
+    const ReInitCase& c = GetParam();
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(false);
+    if (c.renderingBefore) {
+        v.StartRendering();
+    } else {
+        ASSERT_TRUE(v.D3DInit());
+    }
+    v.SetAutomaticRendering(c.automatic);
+
+    v.D3DReInitialize();
+
+    EXPECT_EQ(v.IsRendering(), c.renderingAfter);
+    EXPECT_NE(v.Renderer(), nullptr);
+    EXPECT_EQ(Record().creations.size(), 2u);
+    EXPECT_EQ(Record().renderersAlive, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, D3DReInitializeTest,
+                         ::testing::Values(ReInitCase{"InitialisedManual", false, false, false},
+                                           ReInitCase{"InitialisedAutomatic", true, false, true},
+                                           ReInitCase{"RenderingManual", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewLifeCycleTest, CloseUnbindsTheChannelAndReleasesEverything) {
+    TTavorin& v = MakeView();
+    v.StartRendering();
+    v.SetChannel(5);
+
+    v.Close();
+
+    EXPECT_EQ(v.Channel(), 0u);
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_EQ(v.Renderer(), nullptr);
+    EXPECT_EQ(Record().renderersAlive, 0);
+    const Matrix4 identity = IdentityMatrix();
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(v.WorldMatrix().m[r][c], identity.m[r][c]);
+    }
+}
+
+TEST_F(ViewLifeCycleTest, DestroyingARenderingViewStopsItsThreadAndReleasesTheRenderer) {
+    TTavorin& v = MakeView();
+    FrameWatch watch;
+    StopRenderingAtExit stop(view);
+    watch.Attach(v);
+    v.StartRendering();
+    ASSERT_TRUE(watch.WaitForFrames(2));
+
+    auto owned = std::shared_ptr<TTavorin>(std::move(view));
+    auto destroy = [owned]() mutable { owned.reset(); };
+    owned.reset();
+    const bool finished = FinishesWithin(std::move(destroy));
+    if (!finished) AbandonView();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(Record().renderersAlive, 0);
+}
+
+} // namespace
+} // namespace ondavix::fakes

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "fakes/ViewHarness.h"
+
+namespace ondavix::fakes {
+namespace {
+
+using ViewStateTest = ViewTest;
+
+TEST_F(ViewStateTest, FreshViewHasItsDefaultsAndIsInert) {
+    bass = FakeBassApi(true, true, true);
+    TTavorin& v = MakeView();
+
+    EXPECT_EQ(v.GFXZoom(), 1.0);
+    EXPECT_EQ(v.GFXScroll(), 0.0);
+    EXPECT_EQ(v.GFXAmplitude(), 1.0);
+    EXPECT_EQ(v.GFXAmplitudeMode(), TTavAmplitudeMode::tavamLinear);
+    EXPECT_EQ(v.Antialiasing(), 4u);
+    EXPECT_EQ(v.BASSFFTFlag(), 0x80000004u);
+    EXPECT_EQ(v.FftSize(), 2048u);
+    EXPECT_EQ(v.BufferChunkSize(), 0u);
+    EXPECT_EQ(v.Channel(), 0u);
+    EXPECT_EQ(v.SpectrumBackColor(), 0u);
+    EXPECT_EQ(v.GridColor(), 0x33333333u);
+    EXPECT_EQ(v.BackgroundColorText(), 0u);
+    EXPECT_EQ(v.SpectrumColor(), 0);
+    EXPECT_EQ(v.CustomSampleRate(), 0);
+    EXPECT_EQ(v.WASAPIOutputDevice(), -1);
+    EXPECT_TRUE(v.ShowText());
+    EXPECT_TRUE(v.ShowGridLines());
+    EXPECT_FALSE(v.GradientGrid());
+    EXPECT_TRUE(v.AutomaticRendering());
+    EXPECT_FALSE(v.SuppressErrors());
+    EXPECT_FALSE(v.DoNotInitialize);
+    EXPECT_EQ(v.CallbackOnNeedFFTData(), nullptr);
+    EXPECT_EQ(v.Font(), (FontSpec{"Verdana", 8, 0x00FFFFFF}));
+
+    // The panel: black, lowered frame, placeholder showing.
+    EXPECT_EQ(v.PanelColor(), 0u);
+    EXPECT_TRUE(v.BevelLowered());
+    EXPECT_TRUE(v.Panel3DPictureVisible());
+
+    // Inert: no renderer, no thread, no audio touched.
+    EXPECT_EQ(v.Renderer(), nullptr);
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_TRUE(Record().creations.empty());
+    EXPECT_TRUE(BassCalls().empty());
+}
+
+TEST_F(ViewStateTest, ConstructionWritesNoCaptions) {
+    MakeView();
+    for (int label = 0; label < kLabelCount; ++label) {
+        SCOPED_TRACE(label);
+        EXPECT_FALSE(windows->labels[label].visible);
+        EXPECT_FALSE(windows->labels[label].attached);
+        EXPECT_EQ(windows->labels[label].text, "");
+    }
+    EXPECT_EQ(windows->counters.setLabelText, 0);
+    EXPECT_EQ(windows->counters.setLabelLeft, 0);
+    EXPECT_EQ(windows->counters.setLabelTop, 0);
+}
+
+// The amplitude property maps through the mode on the way in and out; the mode itself converts
+// nothing.
+struct AmplitudeCase {
+    const char* name;
+    TTavAmplitudeMode setMode;
+    double set;
+    double stored;
+    double readBack;
+    TTavAmplitudeMode readMode;
+    double readInOtherMode;
+};
+
+class AmplitudeModeTest : public ViewTest, public ::testing::WithParamInterface<AmplitudeCase> {};
+
+TEST_P(AmplitudeModeTest, StoresAndReadsThroughTheMode) {
+    const AmplitudeCase& c = GetParam();
+    TTavorin& v = MakeView();
+    v.SetGFXAmplitudeMode(c.setMode);
+    v.SetGFXAmplitude(c.set);
+    EXPECT_EQ(v.StoredAmplitude(), c.stored);
+    EXPECT_EQ(v.GFXAmplitude(), c.readBack);
+
+    v.SetGFXAmplitudeMode(c.readMode);
+    EXPECT_EQ(v.StoredAmplitude(), c.stored);
+    EXPECT_EQ(v.GFXAmplitude(), c.readInOtherMode);
+}
+
+using enum TTavAmplitudeMode;
+INSTANTIATE_TEST_SUITE_P(
+    Modes, AmplitudeModeTest,
+    ::testing::Values(AmplitudeCase{"ExponentialSquares", tavamExponential, 3.0, 9.0, 3.0, tavamLinear, 9.0},
+                      AmplitudeCase{"ExponentialOfNegative", tavamExponential, -2.0, 4.0, 2.0, tavamLinear, 4.0},
+                      AmplitudeCase{"LinearStoresAsGiven", tavamLinear, 4.0, 4.0, 4.0, tavamExponential, 2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewStateTest, SettersOfZoomScrollAmplitudeAndRateRefreshTheCaptions) {
+    TTavorin& v = MakeView();
+    v.SetGFXZoom(2.0);
+    EXPECT_EQ(windows->labels[FreqLabel(0)].text, "12 KHz");
+    v.SetGFXScroll(1.0);
+    EXPECT_EQ(windows->labels[FreqLabel(0)].text, "24 KHz");
+    v.SetCustomSampleRate(96000);
+    EXPECT_EQ(windows->labels[FreqLabel(0)].text, "48 KHz");
+    v.SetGFXAmplitude(10.0);
+    EXPECT_EQ(windows->labels[LevelLabel(0)].text, "-20 dB");
+}
+
+TEST_F(ViewStateTest, Panel3DColorChangesTheInnerPanelUntilTheNextInitialisation) {
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(false);
+    v.SetBackgroundColorText(0x00112233);
+    v.SetPanel3DColor(0x00445566);
+    EXPECT_EQ(windows->InnerColor(), 0x00445566u);
+    EXPECT_EQ(v.PanelColor(), 0u);
+
+    ASSERT_TRUE(v.D3DInit());
+    EXPECT_EQ(v.Panel3DColor(), 0x00112233u);
+    EXPECT_EQ(v.PanelColor(), 0x00112233u);
+}
+
+} // namespace
+} // namespace ondavix::fakes

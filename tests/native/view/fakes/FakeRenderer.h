@@ -1,0 +1,199 @@
+#pragma once
+// A renderer that draws nothing and writes down what a view asks of it. Renderers and buffers are
+// owned by the view, so everything worth checking goes into a RenderLog owned by the factory,
+// which outlives the views. The render thread writes the log while a test reads it: all access
+// goes through the log's lock.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/OndavixError.h"
+#include "view/RenderBackend.h"
+
+namespace ondavix::fakes {
+
+struct RendererCreation {
+    void* window;
+    int width, height;
+    std::uint32_t aaLevel;
+};
+
+struct DrawCall {
+    int buffer; // id of the bound buffer, 0 for none
+    Topology topology;
+    std::uint32_t count, start;
+};
+
+struct MatricesCall {
+    Matrix4 model, view, projection;
+};
+
+// Everything recorded, copied out as one consistent snapshot.
+struct RenderRecord {
+    std::vector<RendererCreation> creations;
+    int renderersAlive = 0;
+    // One entry per call, in call order: "Clear", "SetMatrices", "Present", "Draw(#id,LineList,26,0)",
+    // "CreateStatic(#id,26)", "CreateDynamic(#id,2047)", "Write(#id,2047)", "WriteFailed(#id)".
+    std::vector<std::string> ops;
+    std::vector<TFourSingleArray> clears;
+    std::vector<DrawCall> draws;
+    std::vector<MatricesCall> matrices;
+    int presents = 0;
+    int dynamicBuffersReleased = 0;
+    int staticBuffersReleased = 0;
+    // Contents last given to a dynamic buffer (created or written), and how often it was written.
+    std::vector<TColorVertex> lastLine;
+    int lineWrites = 0;
+};
+
+class RenderLog {
+public:
+    // Failures a test can ask for; read at the moment of the call.
+    std::atomic<bool> failCreateRenderer{false};
+    std::atomic<bool> failStaticBuffer{false};
+    std::atomic<bool> failDynamicBuffer{false};
+    std::atomic<bool> failMap{false};
+
+    RenderRecord Read() const {
+        std::lock_guard lock(mutex_);
+        return record_;
+    }
+    // Forgets the calls so far (creations and live renderers stay).
+    void ForgetCalls() {
+        std::lock_guard lock(mutex_);
+        RenderRecord fresh;
+        fresh.creations = record_.creations;
+        fresh.renderersAlive = record_.renderersAlive;
+        record_ = std::move(fresh);
+    }
+    template <class F>
+    void Update(F&& change) {
+        std::lock_guard lock(mutex_);
+        change(record_);
+    }
+    int NextBufferId() { return ++lastBufferId_; }
+
+private:
+    mutable std::mutex mutex_;
+    RenderRecord record_;
+    std::atomic<int> lastBufferId_{0};
+};
+
+inline const char* TopologyName(Topology topology) {
+    return topology == Topology::LineList ? "LineList" : "LineStrip";
+}
+
+class FakeVertexBuffer final : public IVertexBuffer {
+public:
+    FakeVertexBuffer(RenderLog& log, bool dynamic) : log_(log), id_(log.NextBufferId()), dynamic_(dynamic) {}
+    ~FakeVertexBuffer() override {
+        log_.Update([&](RenderRecord& r) { ++(dynamic_ ? r.dynamicBuffersReleased : r.staticBuffersReleased); });
+    }
+    int Id() const { return id_; }
+
+private:
+    RenderLog& log_;
+    int id_;
+    bool dynamic_;
+};
+
+class FakeRenderer final : public IRenderer {
+public:
+    explicit FakeRenderer(RenderLog& log) : log_(log) {
+        log_.Update([](RenderRecord& r) { ++r.renderersAlive; });
+    }
+    ~FakeRenderer() override {
+        log_.Update([](RenderRecord& r) { --r.renderersAlive; });
+    }
+
+    void* Device() const override { return const_cast<int*>(&device_); }
+    void* DeviceContext() const override { return const_cast<int*>(&context_); }
+
+    VertexBufferRef CreateStaticVertexBuffer(std::span<const TColorVertex> vertices) override {
+        if (log_.failStaticBuffer) return nullptr;
+        auto buffer = std::make_unique<FakeVertexBuffer>(log_, false);
+        Op("CreateStatic(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertices.size()) + ")");
+        return buffer;
+    }
+    VertexBufferRef CreateDynamicVertexBuffer(std::span<const TColorVertex> vertices) override {
+        if (log_.failDynamicBuffer) return nullptr;
+        auto buffer = std::make_unique<FakeVertexBuffer>(log_, true);
+        const std::string op = "CreateDynamic(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertices.size()) + ")";
+        log_.Update([&](RenderRecord& r) {
+            r.ops.push_back(op);
+            r.lastLine.assign(vertices.begin(), vertices.end());
+        });
+        return buffer;
+    }
+    bool WriteDynamicVertexBuffer(IVertexBuffer& buffer, std::span<const TColorVertex> vertices) override {
+        const int id = static_cast<FakeVertexBuffer&>(buffer).Id();
+        if (log_.failMap) {
+            Op("WriteFailed(#" + std::to_string(id) + ")");
+            return false;
+        }
+        const std::string op = "Write(#" + std::to_string(id) + "," + std::to_string(vertices.size()) + ")";
+        log_.Update([&](RenderRecord& r) {
+            r.ops.push_back(op);
+            r.lastLine.assign(vertices.begin(), vertices.end());
+            ++r.lineWrites;
+        });
+        return true;
+    }
+
+    std::int32_t Clear(const TFourSingleArray& color) override {
+        log_.Update([&](RenderRecord& r) {
+            r.ops.push_back("Clear");
+            r.clears.push_back(color);
+        });
+        return 0;
+    }
+    std::int32_t Present() override {
+        log_.Update([](RenderRecord& r) {
+            r.ops.push_back("Present");
+            ++r.presents;
+        });
+        return 0;
+    }
+    std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) override {
+        log_.Update([&](RenderRecord& r) {
+            r.ops.push_back("SetMatrices");
+            r.matrices.push_back({model, view, projection});
+        });
+        return 0;
+    }
+    void Draw(IVertexBuffer* buffer, Topology topology, std::uint32_t count, std::uint32_t start) override {
+        const int id = buffer ? static_cast<FakeVertexBuffer*>(buffer)->Id() : 0;
+        const std::string op = std::string("Draw(#") + std::to_string(id) + "," + TopologyName(topology) + "," +
+                               std::to_string(count) + "," + std::to_string(start) + ")";
+        log_.Update([&](RenderRecord& r) {
+            r.ops.push_back(op);
+            r.draws.push_back({id, topology, count, start});
+        });
+    }
+
+private:
+    void Op(std::string op) {
+        log_.Update([&](RenderRecord& r) { r.ops.push_back(std::move(op)); });
+    }
+
+    RenderLog& log_;
+    int device_ = 0;
+    int context_ = 0;
+};
+
+class FakeRendererFactory final : public IRendererFactory {
+public:
+    RenderLog log;
+
+    std::unique_ptr<IRenderer> Create(void* window, int width, int height, std::uint32_t aaLevel) override {
+        log.Update([&](RenderRecord& r) { r.creations.push_back({window, width, height, aaLevel}); });
+        if (log.failCreateRenderer) throw OndavixError("Failed to initialize Direct3D 11!");
+        return std::make_unique<FakeRenderer>(log);
+    }
+};
+
+} // namespace ondavix::fakes

@@ -1,0 +1,124 @@
+#pragma once
+// The windows of a view, in memory: bounds, colours, frame, placeholder and the eleven labels.
+// Labels size themselves to their text at 6 pixels a character. Like the real window layer, a
+// change of the view's size is reported to the view (HandleResize) from SetViewBounds.
+// Only the view's own thread touches the windows, so nothing here is locked.
+#include <array>
+#include <string>
+
+#include "view/ViewWindows.h"
+
+namespace ondavix::fakes {
+
+constexpr int kPixelsPerCharacter = 6;
+
+struct FakeLabel {
+    bool attached = false; // has its parent, place and font
+    bool visible = false;
+    std::string text;
+    int left = 0, top = 0;
+    FontSpec font;
+};
+
+class FakeViewWindows final : public IViewWindows {
+public:
+    explicit FakeViewWindows(IViewWindowEvents& events, Bounds initial = {0, 0, 400, 300})
+        : events_(events), view_(initial), inner_(initial) {}
+
+    // Calls the view makes, counted where a test asks whether something happened at all.
+    struct Counters {
+        int setViewBounds = 0;
+        int setBevelLowered = 0;
+        int setLabelText = 0;
+        int setLabelLeft = 0;
+        int setLabelTop = 0;
+        int showView = 0;
+    };
+    Counters counters;
+
+    // Rounds tests can inspect directly.
+    std::array<FakeLabel, kLabelCount> labels{};
+    bool innerFills = true;
+    char decimalSeparator = '.';
+
+    void* ViewHandle() const override { return const_cast<Bounds*>(&view_); }
+    void SetViewColor(WindowColor color) override { viewColor_ = color; }
+    WindowColor ViewColor() const override { return viewColor_; }
+    void SetBevelLowered(bool lowered) override {
+        ++counters.setBevelLowered;
+        bevelLowered_ = lowered;
+    }
+    bool BevelLowered() const override { return bevelLowered_; }
+    void SetViewBounds(const Bounds& bounds) override {
+        ++counters.setViewBounds;
+        const bool resized = bounds.width != view_.width || bounds.height != view_.height;
+        view_ = bounds;
+        if (innerFills) inner_ = {0, 0, view_.width, view_.height};
+        if (resized) events_.HandleResize();
+    }
+    Bounds ViewBounds() const override { return view_; }
+    void ShowView() override { ++counters.showView; }
+
+    void* InnerHandle() const override { return const_cast<Bounds*>(&inner_); }
+    void SetInnerColor(WindowColor color) override { innerColor_ = color; }
+    WindowColor InnerColor() const override { return innerColor_; }
+    void SetInnerBounds(const Bounds& bounds) override {
+        innerFills = false;
+        inner_ = bounds;
+    }
+    void SetInnerFill() override {
+        innerFills = true;
+        inner_ = {0, 0, view_.width, view_.height};
+    }
+    Bounds InnerBounds() const override { return inner_; }
+    int InnerClientWidth() const override { return inner_.width; }
+    int InnerClientHeight() const override { return inner_.height; }
+    void BringInnerToFront() override {}
+
+    void SetPlaceholderVisible(bool visible) override { placeholderVisible_ = visible; }
+    bool PlaceholderVisible() const override { return placeholderVisible_; }
+
+    void AttachLabel(int label, int left, int top, const FontSpec& font) override {
+        FakeLabel& l = labels.at(static_cast<std::size_t>(label));
+        l.attached = true;
+        l.left = left;
+        l.top = top;
+        l.font = font;
+    }
+    void SetLabelText(int label, const std::string& text) override {
+        ++counters.setLabelText;
+        labels.at(static_cast<std::size_t>(label)).text = text;
+    }
+    std::string LabelText(int label) const override { return labels.at(static_cast<std::size_t>(label)).text; }
+    int LabelWidth(int label) const override {
+        return kPixelsPerCharacter * static_cast<int>(labels.at(static_cast<std::size_t>(label)).text.size());
+    }
+    void SetLabelLeft(int label, int left) override {
+        ++counters.setLabelLeft;
+        labels.at(static_cast<std::size_t>(label)).left = left;
+    }
+    void SetLabelTop(int label, int top) override {
+        ++counters.setLabelTop;
+        labels.at(static_cast<std::size_t>(label)).top = top;
+    }
+    Bounds LabelBounds(int label) const override {
+        const FakeLabel& l = labels.at(static_cast<std::size_t>(label));
+        return {l.left, l.top, LabelWidth(label), 13};
+    }
+    void SetLabelVisible(int label, bool visible) override { labels.at(static_cast<std::size_t>(label)).visible = visible; }
+    bool LabelVisible(int label) const override { return labels.at(static_cast<std::size_t>(label)).visible; }
+
+    char DecimalSeparator() const override { return decimalSeparator; }
+
+private:
+    IViewWindowEvents& events_;
+    Bounds view_;
+    Bounds inner_;
+    // A view must set its own colour and frame; the fake starts with others to see that it does.
+    WindowColor viewColor_ = 0x00ABCDEF;
+    WindowColor innerColor_ = 0;
+    bool bevelLowered_ = false;
+    bool placeholderVisible_ = true;
+};
+
+} // namespace ondavix::fakes
