@@ -1,0 +1,142 @@
+#pragma once
+// The channel engine behind bass.dll and bassmix.dll: streams, files, recordings, mixers and
+// splitters, with a simulated output device that plays channels in real time. Every public
+// call may come from any thread; each reports failures through the calling thread's BASS
+// error code (ErrorState.h), exactly as the DLL exports return them.
+//
+// Locking: one recursive engine lock serialises all channel state. Stream procedures are
+// called with it held (on the thread that asks for data or on the output clock thread), so a
+// stream procedure may call the engine again but must not wait for another thread that does.
+// Recording procedures are called without it, on the recording's own thread.
+#include "bassengine/bass.h"
+
+#include "Capture.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bassengine {
+
+struct Channel;
+struct RecordingWorker;
+
+class Engine {
+public:
+    struct Options {
+        bool realTimeClock = true;           // run the output clock thread while initialised
+        std::unique_ptr<CaptureBackend> systemCapture; // the system's capture devices, may be null
+    };
+
+    explicit Engine(Options options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Output device
+    BOOL init(int device, DWORD freq);
+    BOOL free();
+    BOOL start();
+    BOOL stop();
+
+    // Streams
+    HSTREAM streamCreate(DWORD freq, DWORD chans, DWORD flags, STREAMPROC* proc, void* user);
+    HSTREAM streamCreateFile(bool mem, const void* file, QWORD offset, QWORD length, DWORD flags);
+    DWORD streamPutData(HSTREAM handle, const void* buffer, DWORD length);
+    BOOL streamFree(HSTREAM handle);
+
+    // Channels
+    BOOL channelPlay(DWORD handle, BOOL restart);
+    BOOL channelPause(DWORD handle);
+    BOOL channelStop(DWORD handle);
+    DWORD channelIsActive(DWORD handle);
+    BOOL channelGetInfo(DWORD handle, BASS_CHANNELINFO* info);
+    double channelBytes2Seconds(DWORD handle, QWORD pos);
+    BOOL channelSetAttribute(DWORD handle, DWORD attrib, float value);
+    BOOL channelGetAttribute(DWORD handle, DWORD attrib, float* value);
+    DWORD channelGetData(DWORD handle, void* buffer, DWORD length);
+
+    // Recording
+    BOOL recordGetDeviceInfo(DWORD device, BASS_DEVICEINFO* info);
+    BOOL recordInit(int device);
+    BOOL recordSetDevice(DWORD device);
+    DWORD recordGetDevice();
+    BOOL recordFree();
+    HRECORD recordStart(DWORD freq, DWORD chans, DWORD flags, RECORDPROC* proc, void* user);
+
+    // Mixer and splitter (BASSmix)
+    HSTREAM mixerStreamCreate(DWORD freq, DWORD chans, DWORD flags);
+    BOOL mixerStreamAddChannel(HSTREAM mixer, DWORD channel, DWORD flags);
+    BOOL mixerChannelRemove(DWORD handle);
+    HSTREAM mixerChannelGetMixer(DWORD handle);
+    DWORD mixerChannelGetData(DWORD handle, void* buffer, DWORD length);
+    HSTREAM splitStreamCreate(DWORD channel, DWORD flags, const int* chanmap);
+    DWORD splitStreamGetSource(DWORD handle);
+    DWORD splitStreamGetAvailable(DWORD handle);
+
+    // Advances the simulated output by `seconds`: playing channels move that much from their
+    // playback buffers to what has been heard, and the buffers are filled up again. The clock
+    // thread calls it; tests without the thread call it directly.
+    void advanceOutput(double seconds);
+
+private:
+    using ChannelPtr = std::shared_ptr<Channel>;
+    struct RecordDevice {
+        std::string name;
+        std::string driver;
+        bool isDefault = false;
+        bool testSignal = false;
+        TestSignalKind signal = TestSignalKind::Tones;
+        std::size_t backendIndex = 0;
+        bool initialised = false;
+    };
+
+    ChannelPtr find(DWORD handle) const;
+    DWORD newHandle();
+    HSTREAM addChannel(ChannelPtr channel);
+    void removeChannel(const ChannelPtr& channel);
+    std::size_t pull(const ChannelPtr& channel, float* out, std::size_t frames);
+    std::size_t pullSource(Channel& channel, float* out, std::size_t frames);
+    std::size_t pullMixer(Channel& mixer, float* out, std::size_t frames);
+    std::size_t pullSplitter(Channel& splitter, float* out, std::size_t frames);
+    void feedSplitters(Channel& source, const float* frames, std::size_t count);
+    void fillPlaybackBuffer(const ChannelPtr& channel);
+    DWORD dataFromHistory(const Channel& channel, const class SampleHistory& history, std::size_t skipNewest, void* buffer, DWORD length);
+    DWORD dataFromDecoder(const ChannelPtr& channel, void* buffer, DWORD length);
+    void ensureRecordDevices();
+    int currentRecordDevice() const;
+    void stopRecordings(const std::vector<ChannelPtr>& recordings);
+    void recordingLoop(const std::shared_ptr<RecordingWorker>& worker);
+    void clockLoop();
+    void startClock();
+    void stopClock();
+
+    const std::uint64_t engineId_;
+    Options options_;
+    mutable std::recursive_mutex mutex_;
+    std::map<DWORD, ChannelPtr> channels_;
+    DWORD nextHandle_ = 0x10000;
+    bool initialised_ = false;
+    bool outputStopped_ = false;
+    int outputDevice_ = 0;
+    DWORD outputFreq_ = 44100;
+
+    std::vector<RecordDevice> recordDevices_;
+    bool recordDevicesListed_ = false;
+    int lastRecordDevice_ = -1;
+
+    std::thread clockThread_;
+    std::mutex clockMutex_;
+    std::condition_variable clockWake_;
+    bool clockStop_ = false;
+};
+
+} // namespace bassengine
