@@ -9,6 +9,7 @@ ensure_setup() {
   [ -d /usr/src/googletest ] || missing=1
   [ -e /usr/lib/wine/wine ] || [ -e /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ] || missing=1
   dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 || missing=1
+  /usr/lib/wine/wine --version >/dev/null 2>&1 || missing=1
   if [ $missing -eq 1 ]; then
     echo "== setup: something is missing, running tools/setup"
     tools/setup || { echo "setup failed"; return 1; }
