@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,17 +58,20 @@ public:
     std::atomic<bool> failStaticBuffer{false};
     std::atomic<bool> failDynamicBuffer{false};
     std::atomic<bool> failMap{false};
+    // A draw that throws, as a backend failing in the middle of a frame would.
+    std::atomic<bool> throwOnDraw{false};
 
     RenderRecord Read() const {
         std::lock_guard lock(mutex_);
         return record_;
     }
-    // Forgets the calls so far (creations and live renderers stay).
+    // Forgets the calls so far; what they built stays (creations, live renderers, the line).
     void ForgetCalls() {
         std::lock_guard lock(mutex_);
         RenderRecord fresh;
         fresh.creations = record_.creations;
         fresh.renderersAlive = record_.renderersAlive;
+        fresh.lastLine = record_.lastLine;
         record_ = std::move(fresh);
     }
     template <class F>
@@ -166,6 +170,7 @@ public:
         return 0;
     }
     void Draw(IVertexBuffer* buffer, Topology topology, std::uint32_t count, std::uint32_t start) override {
+        if (log_.throwOnDraw) throw std::runtime_error("draw failed");
         const int id = buffer ? static_cast<FakeVertexBuffer*>(buffer)->Id() : 0;
         const std::string op = std::string("Draw(#") + std::to_string(id) + "," + TopologyName(topology) + "," +
                                std::to_string(count) + "," + std::to_string(start) + ")";

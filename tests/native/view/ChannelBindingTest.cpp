@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fakes/ViewHarness.h"
+
+namespace ondavix::fakes {
+namespace {
+
+constexpr const char* kFlagError = "Error: BASSFFTFlag value must be a valid BASS FFT size flag.";
+constexpr BassDword kStartDevice = 7; // every thread's current WASAPI device in the fake
+
+class ChannelBindingTest : public ViewTest {};
+
+// Bytes of source data per FFT, from the channel's information.
+struct ChunkCase {
+    const char* name;
+    BassDword chans, flags;
+    std::uint32_t fftFlag;
+    std::uint32_t chunk;
+};
+
+class ChunkSizeTest : public ViewTest, public ::testing::WithParamInterface<ChunkCase> {};
+
+TEST_P(ChunkSizeTest, FollowsChannelFormatAndFftSize) {
+    const ChunkCase& c = GetParam();
+    bass = FakeBassApi(true, true, false);
+    Bass().channelInfo.chans = c.chans;
+    Bass().channelInfo.flags = c.flags;
+    TTavorin& v = MakeView();
+    v.SetChannel(5);
+    v.SetBASSFFTFlag(c.fftFlag);
+    EXPECT_EQ(v.BufferChunkSize(), c.chunk);
+    EXPECT_EQ(v.Channel(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ChunkSizeTest,
+    ::testing::Values(ChunkCase{"FloatStereoDefault", 2, kBassSampleFloat, 0x80000004u, 32768},
+                      ChunkCase{"FloatStereo32768", 2, kBassSampleFloat, 0x80000007u, 262144},
+                      ChunkCase{"Int16StereoDefault", 2, 0, 0x80000004u, 16384},
+                      ChunkCase{"Int8MonoCountsTwoBytes", 1, 1 /* BASS_SAMPLE_8BITS */, 0x80000004u, 8192},
+                      ChunkCase{"FloatSurround256", 6, kBassSampleFloat, 0x80000000u, 6144}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelBindingTest, LargestFftSizeOnAFloatStereoChannel) {
+    bass = FakeBassApi(true, false, false);
+    TTavorin& v = MakeView();
+    v.SetChannel(5);
+    v.SetBASSFFTFlag(0x80000007u);
+    EXPECT_EQ(v.FftSize(), 16384u);
+    EXPECT_EQ(v.BASSFFTFlag(), 0x80000007u);
+    EXPECT_EQ(v.BufferChunkSize(), 262144u);
+}
+
+TEST_F(ChannelBindingTest, TheCurrentFlagAgainReleasesNothingAndRefreshesNoCaption) {
+    bass = FakeBassApi(true, false, false);
+    TTavorin& v = MakeInitialisedView();
+    v.SetChannel(5);
+    const int textsBefore = windows->counters.setLabelText;
+    ForgetBassCalls();
+
+    v.SetBASSFFTFlag(0x80000004u);
+
+    EXPECT_EQ(Record().dynamicBuffersReleased, 0);
+    EXPECT_EQ(windows->counters.setLabelText, textsBefore);
+    EXPECT_TRUE(BassCalls().empty());
+}
+
+TEST_F(ChannelBindingTest, ANewFlagReleasesTheLineBufferAndRebindsTheChannel) {
+    bass = FakeBassApi(true, false, false);
+    TTavorin& v = MakeInitialisedView();
+    v.SetChannel(5);
+    const int textsBefore = windows->counters.setLabelText;
+    ForgetBassCalls();
+
+    v.SetBASSFFTFlag(0x80000006u);
+
+    EXPECT_EQ(Record().dynamicBuffersReleased, 1);
+    EXPECT_GT(windows->counters.setLabelText, textsBefore);
+    EXPECT_EQ(BassCalls(), (std::vector<std::string>{"ChannelGetInfo(5)", "ChannelGetInfo(5)"})); // binding, captions
+    EXPECT_EQ(v.BufferChunkSize(), 8192u * 2 * 2 * 4);
+}
+
+TEST_F(ChannelBindingTest, AnInvalidFlagFailsAndChangesNeitherSizeNorFlag) {
+    bass = FakeBassApi(true, false, false);
+    TTavorin& v = MakeInitialisedView();
+    v.SetChannel(5);
+
+    for (std::uint32_t flag : {0x80000008u, 0x7FFFFFFFu, 0x12345u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(flag);
+        try {
+            v.SetBASSFFTFlag(flag);
+            ADD_FAILURE() << "no error";
+        } catch (const OndavixError& e) {
+            EXPECT_STREQ(e.what(), kFlagError);
+        }
+        EXPECT_EQ(v.FftSize(), 2048u);
+        EXPECT_EQ(v.BASSFFTFlag(), 0x80000004u);
+        EXPECT_EQ(v.BufferChunkSize(), 32768u);
+    }
+    // The line buffer went all the same; the next frame builds it again at the old size.
+    EXPECT_EQ(Record().dynamicBuffersReleased, 1);
+    factory.log.ForgetCalls();
+    v.Render();
+    EXPECT_EQ(Record().draws.size(), 2u);
+    EXPECT_EQ(Record().draws.back().count, 2046u);
+
+    // The lock was let go.
+    TTavorin* viewPtr = &v;
+    const bool finished = FinishesWithin([viewPtr] { viewPtr->Render(); });
+    if (!finished) AbandonView();
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(ChannelBindingTest, WithoutLibrariesTheChannelIsOnlyStored) {
+    TTavorin& v = MakeView();
+    v.SetChannel(5);
+    EXPECT_EQ(v.Channel(), 5u);
+    EXPECT_EQ(v.BufferChunkSize(), 0u);
+    v.SetBASSFFTFlag(0x80000007u);
+    EXPECT_EQ(v.FftSize(), 16384u);
+    EXPECT_EQ(v.BufferChunkSize(), 0u);
+}
+
+TEST_F(ChannelBindingTest, TheChannelsRateReachesTheCaptions) {
+    bass = FakeBassApi(true, false, false);
+    Bass().channelInfo.freq = 96000;
+    TTavorin& v = MakeView();
+    v.SetChannel(5);
+    EXPECT_EQ(windows->labels[FreqLabel(0)].text, "48 KHz");
+}
+
+// Channel values while basswasapi is bound: 1..254 are WASAPI devices, the rest BASS handles.
+struct WasapiBindingCase {
+    const char* name;
+    std::uint32_t channel;
+    std::set<BassDword> unusable;
+    std::uint32_t chunk; // after a float stereo BASS channel gave 32768
+    std::vector<std::string> calls;
+};
+
+class WasapiBindingTest : public ViewTest, public ::testing::WithParamInterface<WasapiBindingCase> {};
+
+TEST_P(WasapiBindingTest, ReadsTheRightSourceAndRestoresTheCurrentDevice) {
+    const WasapiBindingCase& c = GetParam();
+    bass = FakeBassApi(true, true, true);
+    Bass().wasapiInfo.chans = 1;
+    Bass().unusableDevices = c.unusable;
+    TTavorin& v = MakeView();
+    v.SetChannel(300);
+    ASSERT_EQ(v.BufferChunkSize(), 32768u);
+    ForgetBassCalls();
+
+    v.SetChannel(c.channel);
+
+    EXPECT_EQ(v.Channel(), c.channel);
+    EXPECT_EQ(v.BufferChunkSize(), c.chunk);
+    EXPECT_EQ(BassCalls(), c.calls);
+    EXPECT_EQ(CurrentWasapiDevice(), kStartDevice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, WasapiBindingTest,
+    ::testing::Values(
+        WasapiBindingCase{"Handle255", 255, {}, 32768, {"ChannelGetInfo(255)", "ChannelGetInfo(255)"}},
+        // A WASAPI device counts 4 bytes a sample: 2048 * 2 * 1 * 4.
+        WasapiBindingCase{"Device253",
+                          254,
+                          {},
+                          16384,
+                          {"WASAPI_GetDevice()", "WASAPI_SetDevice(253)", "WASAPI_GetInfo@253()", "WASAPI_SetDevice(7)",
+                           // the captions read the device's rate the same way
+                           "WASAPI_GetDevice()", "WASAPI_SetDevice(253)", "WASAPI_GetInfo@253()", "WASAPI_SetDevice(7)"}},
+        WasapiBindingCase{"Device0",
+                          1,
+                          {},
+                          16384,
+                          {"WASAPI_GetDevice()", "WASAPI_SetDevice(0)", "WASAPI_GetInfo@0()", "WASAPI_SetDevice(7)",
+                           "WASAPI_GetDevice()", "WASAPI_SetDevice(0)", "WASAPI_GetInfo@0()", "WASAPI_SetDevice(7)"}},
+        WasapiBindingCase{"UnusableDeviceKeepsTheChunk",
+                          254,
+                          {253},
+                          32768,
+                          {"WASAPI_GetDevice()", "WASAPI_SetDevice(253)", "WASAPI_SetDevice(7)", "WASAPI_GetDevice()",
+                           "WASAPI_SetDevice(253)", "WASAPI_SetDevice(7)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelBindingTest, TheCurrentDeviceIsRestoredWhenReadingTheDeviceFails) {
+    bass = FakeBassApi(true, true, true);
+    Bass().throwIn = "WASAPI_GetInfo";
+    TTavorin& v = MakeView();
+
+    EXPECT_ANY_THROW(v.SetChannel(254));
+
+    EXPECT_EQ(v.Channel(), 254u);
+    EXPECT_EQ(CurrentWasapiDevice(), kStartDevice);
+}
+
+TEST_F(ChannelBindingTest, FftSizeChangeWaitsForTheFrameInProgress) {
+    TTavorin& v = MakeView();
+    std::atomic<bool> inFrame{false};
+    std::atomic<bool> release{false};
+    std::atomic<std::uint32_t> sizeSeenAtFrameEnd{0};
+    StopRenderingAtExit stop(view);
+    v.SetBeforeD3DRender([&](TTavorin&) {
+        if (!inFrame.exchange(true)) WaitUntil([&] { return release.load(); });
+    });
+    v.SetAfterD3DRender([&](TTavorin& sender) {
+        if (sizeSeenAtFrameEnd == 0) sizeSeenAtFrameEnd = sender.FftSize();
+    });
+    v.StartRendering();
+    ASSERT_TRUE(WaitUntil([&] { return inFrame.load(); }));
+
+    std::atomic<bool> changed{false};
+    std::thread changer([&] {
+        v.SetBASSFFTFlag(0x80000000u);
+        changed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(changed.load()) << "the size changed in the middle of a frame";
+    release = true;
+    changer.join();
+    EXPECT_EQ(sizeSeenAtFrameEnd.load(), 2048u);
+    EXPECT_EQ(v.FftSize(), 128u);
+}
+
+} // namespace
+} // namespace ondavix::fakes

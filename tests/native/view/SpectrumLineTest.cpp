@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fakes/ViewHarness.h"
+
+namespace ondavix::fakes {
+namespace {
+
+bool Contains(const std::vector<std::string>& ops, const std::string& op) {
+    return std::find(ops.begin(), ops.end(), op) != ops.end();
+}
+
+bool Flat(const std::vector<TColorVertex>& line) {
+    return !line.empty() && std::all_of(line.begin(), line.end(), [](const TColorVertex& v) { return v.y == 0.0f; });
+}
+
+// The view's line buffer as frames fill it: frames that skip, fail or cannot reach the buffer.
+class SpectrumLineTest : public ViewTest {
+protected:
+    // An initialised view fed by its event, which writes `level` everywhere and returns `result`.
+    TTavorin& MakeEventView() {
+        TTavorin& v = MakeView();
+        v.SetAutomaticRendering(false);
+        v.SetOnNeedFFTData([this](TTavorin&, float* data, std::int32_t count) {
+            std::fill(data, data + count, level.load());
+            return result.load();
+        });
+        EXPECT_TRUE(v.D3DInit());
+        factory.log.ForgetCalls();
+        return v;
+    }
+    std::atomic<float> level{16.0f};
+    std::atomic<std::int32_t> result{1};
+};
+
+TEST_F(SpectrumLineTest, TheFirstLineIsBuiltByInitialisation) {
+    MakeEventView();
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.lastLine.size(), 2047u);
+    EXPECT_FLOAT_EQ(record.lastLine[0].y, 1.5f); // 0.75 * 16^(1/4)
+}
+
+TEST_F(SpectrumLineTest, AFrameThatSkipsLeavesTheBufferAsItWas) {
+    TTavorin& v = MakeEventView();
+    const std::vector<TColorVertex> before = Record().lastLine;
+    result = 0;
+    level = 1.0f;
+
+    v.Render();
+
+    const RenderRecord record = Record();
+    EXPECT_EQ(record.lineWrites, 0);
+    EXPECT_EQ(std::memcmp(record.lastLine.data(), before.data(), before.size() * sizeof(TColorVertex)), 0);
+    // The previous line is drawn again.
+    EXPECT_TRUE(Contains(record.ops, "Draw(#2,LineStrip,2046,0)"));
+}
+
+TEST_F(SpectrumLineTest, AFrameThatGoesOnRewritesTheWholeBuffer) {
+    TTavorin& v = MakeEventView();
+    level = 1.0f;
+    v.Render();
+    const RenderRecord record = Record();
+    EXPECT_EQ(record.lineWrites, 1);
+    ASSERT_EQ(record.lastLine.size(), 2047u);
+    EXPECT_FLOAT_EQ(record.lastLine.front().y, 0.75f);
+    EXPECT_FLOAT_EQ(record.lastLine.back().y, 0.75f);
+}
+
+TEST_F(SpectrumLineTest, AFailedChannelFetchWritesAFlatLine) {
+    bass = FakeBassApi(true, false, false);
+    Bass().fill = 16.0f;
+    Bass().channelData = {1u << 20}; // the first frame has data, the next fails
+    Bass().channelDataDefault = kBassFailure;
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(false);
+    v.SetChannel(5);
+    ASSERT_TRUE(v.D3DInit());
+    ASSERT_FALSE(Flat(Record().lastLine));
+    factory.log.ForgetCalls();
+
+    v.Render();
+
+    EXPECT_EQ(Record().lineWrites, 1);
+    EXPECT_TRUE(Flat(Record().lastLine));
+}
+
+TEST_F(SpectrumLineTest, AFailedMapKeepsThePreviousLineSilently) {
+    TTavorin& v = MakeEventView();
+    const std::vector<TColorVertex> before = Record().lastLine;
+    factory.log.failMap = true;
+    level = 1.0f;
+
+    EXPECT_NO_THROW(v.Render());
+
+    const RenderRecord record = Record();
+    EXPECT_TRUE(Contains(record.ops, "WriteFailed(#2)"));
+    EXPECT_EQ(record.lineWrites, 0);
+    EXPECT_EQ(std::memcmp(record.lastLine.data(), before.data(), before.size() * sizeof(TColorVertex)), 0);
+    EXPECT_TRUE(Contains(record.ops, "Draw(#2,LineStrip,2046,0)"));
+    EXPECT_EQ(record.presents, 1);
+}
+
+TEST_F(SpectrumLineTest, ALineBufferThatCannotBeCreatedIsTriedAgainWhenErrorsAreSuppressed) {
+    TTavorin& v = MakeEventView();
+    v.SetSuppressErrors(true);
+    v.SetBASSFFTFlag(0x80000005u);
+    factory.log.failDynamicBuffer = true;
+
+    v.Render();
+    RenderRecord record = Record();
+    ASSERT_EQ(record.draws.size(), 1u) << "no line to draw";
+    EXPECT_EQ(record.presents, 1);
+
+    factory.log.failDynamicBuffer = false;
+    factory.log.ForgetCalls();
+    v.Render();
+    record = Record();
+    EXPECT_TRUE(Contains(record.ops, "CreateDynamic(#3,4095)"));
+    EXPECT_TRUE(Contains(record.ops, "Draw(#3,LineStrip,4094,0)"));
+}
+
+TEST_F(SpectrumLineTest, AfterAnFftSizeChangeTheNextFrameBuildsABufferOfTheNewSize) {
+    TTavorin& v = MakeEventView();
+    v.SetBASSFFTFlag(0x80000007u);
+    EXPECT_EQ(Record().dynamicBuffersReleased, 1);
+
+    v.Render();
+
+    const RenderRecord record = Record();
+    EXPECT_TRUE(Contains(record.ops, "CreateDynamic(#3,16383)"));
+    EXPECT_TRUE(Contains(record.ops, "Draw(#3,LineStrip,16382,0)"));
+}
+
+TEST_F(SpectrumLineTest, WithoutALineBufferAFrameThatSkipsDrawsNoLine) {
+    TTavorin& v = MakeEventView();
+    v.SetBASSFFTFlag(0x80000000u);
+    result = 0;
+
+    v.Render();
+
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.draws.size(), 1u);
+    EXPECT_EQ(record.draws[0].topology, Topology::LineList);
+    EXPECT_EQ(record.presents, 1);
+}
+
+TEST_F(SpectrumLineTest, TheEventReceivesTheViewAndTheFrameSize) {
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(false);
+    TTavorin* sender = nullptr;
+    std::int32_t count = 0;
+    v.SetOnNeedFFTData([&](TTavorin& s, float*, std::int32_t n) {
+        sender = &s;
+        count = n;
+        return 1;
+    });
+    v.SetBASSFFTFlag(0x80000001u);
+    ASSERT_TRUE(v.D3DInit());
+    EXPECT_EQ(sender, &v);
+    EXPECT_EQ(count, 256);
+}
+
+} // namespace
+} // namespace ondavix::fakes
