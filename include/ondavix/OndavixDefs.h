@@ -173,4 +173,11 @@ ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, BASSFFTFlag) == 100, "BASSFFTFla
 
 #undef ONDAVIX_LAYOUT_CHECK
 
+/* Run-time binding for hosts (LoadOndavix, UnloadOndavix, the eight slots): the one host
+ * file that defines ONDAVIX_HOST_BINDING gets the definitions; other host files include
+ * ondavix/OndavixBinding.h for the declarations. */
+#if defined(_WIN32) && defined(ONDAVIX_HOST_BINDING)
+#  include "ondavix/OndavixBinding.h"
+#endif
+
 #endif /* ONDAVIX_ONDAVIXDEFS_H */
