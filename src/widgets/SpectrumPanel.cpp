@@ -1,0 +1,22 @@
+#include "widgets/SpectrumPanel.h"
+
+#include "widgets/InputForwarding.h"
+
+namespace ondavix {
+
+SpectrumPanel::SpectrumPanel(HWND view, WindowColor color, const std::wstring& caption)
+    : Panel(color, false, FontSpec{})
+{
+    CreateHandle(WindowClassKind::InnerPanel, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, view,
+                 Bounds{}, caption);
+    SetFillsParent(true);
+}
+
+LRESULT SpectrumPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (auto forwarded = ForwardInputMessage(InputReceiver::InnerPanel, Handle(), message, wParam, lParam))
+        return *forwarded;
+    return Panel::HandleMessage(message, wParam, lParam);
+}
+
+} // namespace ondavix
