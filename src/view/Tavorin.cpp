@@ -62,6 +62,12 @@ bool TTavorin::D3DInit() {
         {
             std::lock_guard lock(FRenderCriticalSection);
             UpdateLayout();
+            // A renderer left from an earlier initialisation goes first, its buffers before it:
+            // they belong to its device, and a window takes one swap chain at a time.
+            hasRenderer_ = false;
+            VertexBuffer_Grid.reset();
+            VertexBuffer_FFT.reset();
+            Renderer_.reset();
             const Bounds inner = windows_->InnerBounds();
             Renderer_ = platform_.rendererFactory->Create(windows_->InnerHandle(), inner.width, inner.height,
                                                           FAntialiasing);
