@@ -131,8 +131,10 @@ TEST_F(ViewLifeCycleTest, ResizingARenderingViewRebuildsForTheNewSizeAndGoesOnRe
     ASSERT_EQ(record.creations.size(), 2u);
     EXPECT_EQ(record.creations[1].width, 743);
     EXPECT_EQ(record.creations[1].height, 580);
+    EXPECT_EQ(record.creations[1].renderersAliveBefore, 0);
     EXPECT_EQ(record.renderersAlive, 1);
     EXPECT_TRUE(watch.WaitForFrames(2));
+    EXPECT_EQ(Record().foreignBufferUses, 0);
 }
 
 TEST_F(ViewLifeCycleTest, ResizingAnInitialisedViewLeavesItReleased) {
@@ -154,6 +156,18 @@ TEST_F(ViewLifeCycleTest, SettingTheSameSizeAgainRebuildsNothing) {
     windows->SetViewBounds({10, 20, 400, 300});
     EXPECT_EQ(Record().creations.size(), 1u);
     EXPECT_TRUE(v.IsRendering());
+}
+
+TEST_F(ViewLifeCycleTest, D3DInitOnAViewThatHasARendererReplacesRendererAndBuffersWhole) {
+    TTavorin& v = MakeInitialisedView();
+    ASSERT_TRUE(v.D3DInit());
+
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.creations.size(), 2u);
+    EXPECT_EQ(record.creations[1].renderersAliveBefore, 0) << "two renderers for one window";
+    EXPECT_EQ(record.renderersAlive, 1);
+    v.Render();
+    EXPECT_EQ(Record().foreignBufferUses, 0) << "a buffer of the old device went to the new one";
 }
 
 TEST_F(ViewLifeCycleTest, DoNotInitializeColoursThePanelsAndCreatesNoRenderer) {
@@ -330,8 +344,13 @@ TEST_P(D3DReInitializeTest, RebuildsAndKeepsTheRenderingState) {
 
     EXPECT_EQ(v.IsRendering(), c.renderingAfter);
     EXPECT_NE(v.Renderer(), nullptr);
-    EXPECT_EQ(Record().creations.size(), 2u);
-    EXPECT_EQ(Record().renderersAlive, 1);
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.creations.size(), 2u);
+    EXPECT_EQ(record.creations[1].renderersAliveBefore, 0);
+    EXPECT_EQ(record.renderersAlive, 1);
+    v.StopRendering();
+    v.Render();
+    EXPECT_EQ(Record().foreignBufferUses, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, D3DReInitializeTest,

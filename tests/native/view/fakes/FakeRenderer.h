@@ -21,6 +21,7 @@ struct RendererCreation {
     void* window;
     int width, height;
     std::uint32_t aaLevel;
+    int renderersAliveBefore; // a window gets one swap chain at a time
 };
 
 struct DrawCall {
@@ -44,6 +45,8 @@ struct RenderRecord {
     std::vector<DrawCall> draws;
     std::vector<MatricesCall> matrices;
     int presents = 0;
+    // Buffers written or drawn through a renderer other than the one that made them.
+    int foreignBufferUses = 0;
     int dynamicBuffersReleased = 0;
     int staticBuffersReleased = 0;
     // Contents last given to a dynamic buffer (created or written), and how often it was written.
@@ -93,14 +96,17 @@ inline const char* TopologyName(Topology topology) {
 
 class FakeVertexBuffer final : public IVertexBuffer {
 public:
-    FakeVertexBuffer(RenderLog& log, bool dynamic) : log_(log), id_(log.NextBufferId()), dynamic_(dynamic) {}
+    FakeVertexBuffer(RenderLog& log, const IRenderer* owner, bool dynamic)
+        : log_(log), owner_(owner), id_(log.NextBufferId()), dynamic_(dynamic) {}
     ~FakeVertexBuffer() override {
         log_.Update([&](RenderRecord& r) { ++(dynamic_ ? r.dynamicBuffersReleased : r.staticBuffersReleased); });
     }
     int Id() const { return id_; }
+    const IRenderer* Owner() const { return owner_; }
 
 private:
     RenderLog& log_;
+    const IRenderer* owner_;
     int id_;
     bool dynamic_;
 };
@@ -119,13 +125,13 @@ public:
 
     VertexBufferRef CreateStaticVertexBuffer(std::span<const TColorVertex> vertices) override {
         if (log_.failStaticBuffer) return nullptr;
-        auto buffer = std::make_unique<FakeVertexBuffer>(log_, false);
+        auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, false);
         Op("CreateStatic(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertices.size()) + ")");
         return buffer;
     }
     VertexBufferRef CreateDynamicVertexBuffer(std::span<const TColorVertex> vertices) override {
         if (log_.failDynamicBuffer) return nullptr;
-        auto buffer = std::make_unique<FakeVertexBuffer>(log_, true);
+        auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, true);
         const std::string op = "CreateDynamic(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertices.size()) + ")";
         log_.Update([&](RenderRecord& r) {
             r.ops.push_back(op);
@@ -135,6 +141,7 @@ public:
     }
     bool WriteDynamicVertexBuffer(IVertexBuffer& buffer, std::span<const TColorVertex> vertices) override {
         const int id = static_cast<FakeVertexBuffer&>(buffer).Id();
+        CheckOwner(&buffer);
         if (log_.failMap) {
             Op("WriteFailed(#" + std::to_string(id) + ")");
             return false;
@@ -172,6 +179,7 @@ public:
     void Draw(IVertexBuffer* buffer, Topology topology, std::uint32_t count, std::uint32_t start) override {
         if (log_.throwOnDraw) throw std::runtime_error("draw failed");
         const int id = buffer ? static_cast<FakeVertexBuffer*>(buffer)->Id() : 0;
+        CheckOwner(buffer);
         const std::string op = std::string("Draw(#") + std::to_string(id) + "," + TopologyName(topology) + "," +
                                std::to_string(count) + "," + std::to_string(start) + ")";
         log_.Update([&](RenderRecord& r) {
@@ -181,6 +189,11 @@ public:
     }
 
 private:
+    void CheckOwner(const IVertexBuffer* buffer) {
+        if (buffer && static_cast<const FakeVertexBuffer*>(buffer)->Owner() != this) {
+            log_.Update([](RenderRecord& r) { ++r.foreignBufferUses; });
+        }
+    }
     void Op(std::string op) {
         log_.Update([&](RenderRecord& r) { r.ops.push_back(std::move(op)); });
     }
@@ -195,7 +208,7 @@ public:
     RenderLog log;
 
     std::unique_ptr<IRenderer> Create(void* window, int width, int height, std::uint32_t aaLevel) override {
-        log.Update([&](RenderRecord& r) { r.creations.push_back({window, width, height, aaLevel}); });
+        log.Update([&](RenderRecord& r) { r.creations.push_back({window, width, height, aaLevel, r.renderersAlive}); });
         if (log.failCreateRenderer) throw OndavixError("Failed to initialize Direct3D 11!");
         return std::make_unique<FakeRenderer>(log);
     }
