@@ -1,0 +1,55 @@
+/* Binds Ondavix.dll the way a host does, from plain C, and reports the outcome in its exit
+ * code, so that a test can run it from folders with a complete, an incomplete or no library
+ * beside it. */
+#define ONDAVIX_HOST_BINDING
+#include "ondavix/OndavixDefs.h"
+
+#include "BindingProbeCodes.h"
+
+static int AllSlotsSet(void)
+{
+    return OndavixCreate && OndavixFree && OndavixSetChannel && OndavixGetChannel &&
+           OndavixReAlign && OndavixGetParams && OndavixSetParams && OndavixReInitialize;
+}
+
+static int AnySlotSet(void)
+{
+    return OndavixCreate || OndavixFree || OndavixSetChannel || OndavixGetChannel ||
+           OndavixReAlign || OndavixGetParams || OndavixSetParams || OndavixReInitialize;
+}
+
+int main(void)
+{
+    /* A mode of our own, to see that the binding gives it back unchanged. */
+    const UINT ownMode = SEM_FAILCRITICALERRORS;
+    BOOL loaded;
+
+    if (UnloadOndavix() || OndavixHandle != NULL || OndavixLoaded || AnySlotSet())
+        return kProbeBadInitialState;
+
+    SetErrorMode(ownMode);
+    loaded = LoadOndavix();
+    if (GetErrorMode() != ownMode)
+        return kProbeErrorModeChanged;
+
+    if (!loaded) {
+        if (OndavixHandle != NULL || OndavixLoaded || AnySlotSet())
+            return kProbeHalfBound;
+        if (UnloadOndavix())
+            return kProbeUnloadedNothing;
+        return kProbeNotBound;
+    }
+
+    if (OndavixHandle == NULL || !OndavixLoaded || !AllSlotsSet())
+        return kProbeHalfBound;
+    /* A second load keeps the one binding. */
+    if (!LoadOndavix() || !OndavixLoaded)
+        return kProbeHalfBound;
+    if (!UnloadOndavix())
+        return kProbeUnloadFailed;
+    if (OndavixHandle != NULL || OndavixLoaded || AnySlotSet())
+        return kProbeHalfBound;
+    if (UnloadOndavix())
+        return kProbeUnloadedNothing;
+    return kProbeBound;
+}

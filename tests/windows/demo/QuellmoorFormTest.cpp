@@ -1,0 +1,372 @@
+// The demo window in this process, driven through the messages its controls send, with the
+// real Ondavix.dll beside the test program and the engine's test-signal record devices.
+#include "FftSizeChoice.h"
+#include "MainForm.h"
+
+#include "ondavix/OndavixBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quellmoor_tests {
+namespace {
+
+using quellmoor::ErrorButton;
+
+class RecordingReporter final : public quellmoor::ErrorReporter {
+public:
+    void ShowError(HWND, const std::wstring& text, ErrorButton button) override
+    {
+        shown.emplace_back(text, button);
+    }
+    std::vector<std::pair<std::wstring, ErrorButton>> shown;
+};
+
+// Lets queued and sent messages (resizes, notifications, paint) run.
+void PumpMessages(DWORD milliseconds = 50)
+{
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    } while (GetTickCount64() < end);
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+// Texts of the caption labels anywhere below `root`.
+std::vector<std::wstring> CaptionTexts(HWND root)
+{
+    std::vector<std::wstring> texts;
+    EnumChildWindows(
+        root,
+        [](HWND window, LPARAM context) -> BOOL {
+            if (ClassOf(window) == L"TLabel" && IsWindowVisible(window))
+                reinterpret_cast<std::vector<std::wstring>*>(context)->push_back(TextOf(window));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+RECT ClientRectOf(HWND window)
+{
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return rect;
+}
+
+// A control's rectangle in its parent's client coordinates.
+RECT PlaceOf(HWND control)
+{
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+class QuellmoorFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        LoadOndavix();
+        INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&commonControls);
+        ASSERT_TRUE(quellmoor::TForm1::RegisterClasses(GetModuleHandleW(nullptr)));
+    }
+
+    static void TearDownTestSuite() { UnloadOndavix(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(OndavixLoaded) << "Ondavix.dll must sit beside the test program";
+        quellmoor::FormOptions options;
+        options.quitOnDestroy = false;
+        form_ = std::make_unique<quellmoor::TForm1>(GetModuleHandleW(nullptr), reporter_, options);
+        ASSERT_TRUE(form_->Create());
+        form_->Show(SW_SHOWNOACTIVATE);
+        PumpMessages();
+    }
+
+    void TearDown() override
+    {
+        form_.reset();
+        PumpMessages();
+    }
+
+    // The number of the first record device whose name starts with `prefix`, -1 if none.
+    int DeviceNamed(const std::wstring& prefix) const
+    {
+        const HWND list = form_->ComboBoxDevice();
+        for (int item = 0; item < ComboBox_GetCount(list); ++item) {
+            wchar_t text[256] = {};
+            ComboBox_GetLBText(list, item, text);
+            if (std::wstring(text).rfind(prefix, 0) == 0)
+                return item;
+        }
+        return -1;
+    }
+
+    // Selects a list item and sends the notification the list sends when the user picks one.
+    void PickItem(HWND list, int item)
+    {
+        ComboBox_SetCurSel(list, item);
+        SendMessageW(form_->Handle(), WM_COMMAND,
+                     MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        PumpMessages();
+    }
+
+    void PickDevice(int device)
+    {
+        ASSERT_GE(device, 0);
+        PickItem(form_->ComboBoxDevice(), device);
+    }
+
+    // A key press on a slider: the slider moves and tells the window.
+    void PressKey(HWND control, WPARAM key)
+    {
+        SendMessageW(control, WM_KEYDOWN, key, 0);
+        SendMessageW(control, WM_KEYUP, key, 0);
+        PumpMessages();
+    }
+
+    void ClickCheckBox()
+    {
+        SendMessageW(form_->CheckBox1(), BM_CLICK, 0, 0);
+        PumpMessages();
+    }
+
+    t_Tavorin_Params Params() const
+    {
+        t_Tavorin_Params params{};
+        EXPECT_TRUE(OndavixGetParams(form_->CurrentView(), &params));
+        return params;
+    }
+
+    // The view's own window: the one child of Panel1.
+    HWND ViewWindow() const
+    {
+        const std::vector<HWND> children = ChildrenOf(form_->Panel1());
+        return children.size() == 1 ? children.front() : nullptr;
+    }
+
+    RecordingReporter reporter_;
+    std::unique_ptr<quellmoor::TForm1> form_;
+};
+
+TEST_F(QuellmoorFormTest, ListsTheRecordDevicesAndOffersEightFftSizes)
+{
+    EXPECT_GE(DeviceNamed(L"Test signal: tones"), 0);
+    EXPECT_EQ(ComboBox_GetCurSel(form_->ComboBoxDevice()), CB_ERR);
+
+    const HWND sizes = form_->ComboBoxFFTSize();
+    ASSERT_EQ(ComboBox_GetCount(sizes), 8);
+    EXPECT_EQ(ComboBox_GetCurSel(sizes), 5);
+    wchar_t text[64] = {};
+    ComboBox_GetLBText(sizes, 5, text);
+    EXPECT_STREQ(text, L"4096 (default)");
+    EXPECT_EQ(TextOf(form_->Handle()), L"Form1");
+    const RECT client = ClientRectOf(form_->Handle());
+    EXPECT_EQ(client.right, 997);
+    EXPECT_EQ(client.bottom, 362);
+}
+
+TEST_F(QuellmoorFormTest, BeforeAnyDeviceEveryControlDoesNothing)
+{
+    PressKey(form_->TrackBar1(), VK_END);
+    PressKey(form_->TrackBar2(), VK_END);
+    PressKey(form_->TrackBar3(), VK_HOME);
+    ClickCheckBox();
+    PickItem(form_->ComboBoxFFTSize(), 2);
+    SetWindowPos(form_->Handle(), nullptr, 0, 0, 1200, 600, SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages();
+
+    EXPECT_TRUE(reporter_.shown.empty());
+    EXPECT_EQ(form_->CurrentView(), nullptr);
+    EXPECT_TRUE(ChildrenOf(form_->Panel1()).empty());
+}
+
+TEST_F(QuellmoorFormTest, PickingADeviceShowsAViewWithCaptionsAndTheListedFftSize)
+{
+    // Slider and check box settings made before are not applied to the new view.
+    PressKey(form_->TrackBar1(), VK_END);
+    ClickCheckBox();
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+
+    ASSERT_TRUE(reporter_.shown.empty()) << std::string(reporter_.shown.front().first.begin(),
+                                                        reporter_.shown.front().first.end());
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    const HWND view = ViewWindow();
+    ASSERT_NE(view, nullptr);
+    const RECT viewPlace = PlaceOf(view);
+    const RECT panelClient = ClientRectOf(form_->Panel1());
+    EXPECT_EQ(viewPlace.left, 0);
+    EXPECT_EQ(viewPlace.top, 0);
+    EXPECT_EQ(viewPlace.right, panelClient.right);
+    EXPECT_EQ(viewPlace.bottom, panelClient.bottom);
+
+    const t_Tavorin_Params params = Params();
+    EXPECT_EQ(params.ShowText, -1);
+    EXPECT_EQ(params.BASSFFTFlag, 0x80000005u);
+    EXPECT_EQ(params.GFXZoom, 1.0);
+    EXPECT_EQ(params.GFXScroll, 0.0);
+    EXPECT_EQ(params.GFXAmplitude, 1.0);
+    EXPECT_EQ(params.GradientGrid, 0);
+    EXPECT_EQ(params.SpectrumColor, 0u);
+    EXPECT_NE(OndavixGetChannel(form_->CurrentView()), 0u);
+
+    const std::vector<std::wstring> captions = CaptionTexts(form_->Panel1());
+    EXPECT_TRUE(Contains(captions, L"22 KHz"));
+    EXPECT_TRUE(Contains(captions, L"  0 dB"));
+    EXPECT_TRUE(Contains(captions, L"-75 dB"));
+}
+
+TEST_F(QuellmoorFormTest, ASecondDeviceReplacesTheView)
+{
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    const HWND firstView = ViewWindow();
+    ASSERT_NE(firstView, nullptr);
+    const DWORD firstChannel = OndavixGetChannel(form_->CurrentView());
+
+    PickDevice(DeviceNamed(L"Test signal: sweep"));
+    EXPECT_TRUE(reporter_.shown.empty());
+    EXPECT_FALSE(IsWindow(firstView));
+    const HWND secondView = ViewWindow();
+    ASSERT_NE(secondView, nullptr);
+    const DWORD secondChannel = OndavixGetChannel(form_->CurrentView());
+    EXPECT_NE(secondChannel, 0u);
+    EXPECT_NE(secondChannel, firstChannel);
+}
+
+TEST_F(QuellmoorFormTest, SlidersCheckBoxAndFftListChangeTheView)
+{
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    ASSERT_NE(form_->CurrentView(), nullptr);
+
+    PressKey(form_->TrackBar1(), VK_END);  // position 100
+    PressKey(form_->TrackBar2(), VK_END);  // position 100
+    PressKey(form_->TrackBar3(), VK_HOME); // position 1
+    t_Tavorin_Params params = Params();
+    EXPECT_DOUBLE_EQ(params.GFXZoom, 10.0);
+    EXPECT_DOUBLE_EQ(params.GFXScroll, 1.0);
+    EXPECT_DOUBLE_EQ(params.GFXAmplitude, 0.1);
+    std::vector<std::wstring> captions = CaptionTexts(form_->Panel1());
+    EXPECT_TRUE(Contains(captions, L"20 dB")); // amplitude 0.1 lifts the top line by 20 dB
+    // Zoomed into the top tenth of the band: the overview's frequencies are gone.
+    EXPECT_FALSE(Contains(captions, L"11 KHz"));
+    EXPECT_FALSE(Contains(captions, L"16.5 KHz"));
+
+    PressKey(form_->TrackBar1(), VK_HOME); // position 10: the whole band again
+    EXPECT_DOUBLE_EQ(Params().GFXZoom, 1.0);
+
+    ClickCheckBox();
+    params = Params();
+    EXPECT_EQ(params.FontColor, 0u);
+    EXPECT_EQ(params.GradientGrid, -1);
+    EXPECT_EQ(params.SpectrumBackColor, static_cast<uint32_t>(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(params.BackgroundColorText, 0xFF00000Fu);
+    EXPECT_EQ(params.GridColor, static_cast<uint32_t>(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(params.SpectrumColor, 1u);
+    EXPECT_EQ(params.BorderStyle, 1);
+    ClickCheckBox();
+    params = Params();
+    EXPECT_EQ(params.FontColor, 0xFFFFFFu);
+    EXPECT_EQ(params.GradientGrid, 0);
+    EXPECT_EQ(params.SpectrumBackColor, 0u);
+    EXPECT_EQ(params.GridColor, 0x33333333u);
+    EXPECT_EQ(params.SpectrumColor, 0u);
+    EXPECT_EQ(params.BorderStyle, 0);
+
+    for (int item = 0; item < 8; ++item) {
+        PickItem(form_->ComboBoxFFTSize(), item);
+        EXPECT_EQ(Params().BASSFFTFlag, *quellmoor::FftFlagOfItem(item)) << "item " << item;
+    }
+    EXPECT_TRUE(reporter_.shown.empty());
+}
+
+TEST_F(QuellmoorFormTest, GrowingTheWindowMovesTheBottomRightControlsAndRealignsTheView)
+{
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    const RECT sliderBefore = PlaceOf(form_->TrackBar1());
+    const RECT labelBefore = PlaceOf(form_->Label5());
+    const RECT devicesBefore = PlaceOf(form_->ComboBoxDevice());
+    const RECT panelBefore = ClientRectOf(form_->Panel1());
+
+    RECT frame{};
+    GetWindowRect(form_->Handle(), &frame);
+    SetWindowPos(form_->Handle(), nullptr, 0, 0, frame.right - frame.left + 100,
+                 frame.bottom - frame.top + 50, SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages(200);
+
+    const RECT sliderAfter = PlaceOf(form_->TrackBar1());
+    EXPECT_EQ(sliderAfter.left, sliderBefore.left + 100);
+    EXPECT_EQ(sliderAfter.top, sliderBefore.top + 50);
+    const RECT labelAfter = PlaceOf(form_->Label5());
+    EXPECT_EQ(labelAfter.left, labelBefore.left);
+    EXPECT_EQ(labelAfter.top, labelBefore.top);
+    const RECT devicesAfter = PlaceOf(form_->ComboBoxDevice());
+    EXPECT_EQ(devicesAfter.left, devicesBefore.left);
+    EXPECT_EQ(devicesAfter.top, devicesBefore.top);
+
+    const RECT panelAfter = ClientRectOf(form_->Panel1());
+    EXPECT_EQ(panelAfter.right, panelBefore.right + 100);
+    EXPECT_EQ(panelAfter.bottom, panelBefore.bottom + 50);
+    const HWND view = ViewWindow();
+    ASSERT_NE(view, nullptr);
+    const RECT viewAfter = PlaceOf(view);
+    EXPECT_EQ(viewAfter.right, panelAfter.right);
+    EXPECT_EQ(viewAfter.bottom, panelAfter.bottom);
+}
+
+TEST_F(QuellmoorFormTest, WithoutTheLibraryPickingADeviceSaysSoAndCreatesNothing)
+{
+    ASSERT_TRUE(UnloadOndavix());
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    const bool reloaded = LoadOndavix();
+
+    ASSERT_EQ(reporter_.shown.size(), 1u);
+    EXPECT_EQ(reporter_.shown.front().first, quellmoor::kLibraryMissingMessage);
+    EXPECT_EQ(reporter_.shown.front().second, ErrorButton::Ok);
+    EXPECT_EQ(form_->CurrentView(), nullptr);
+    EXPECT_TRUE(ChildrenOf(form_->Panel1()).empty());
+    EXPECT_TRUE(reloaded);
+}
+
+} // namespace
+} // namespace quellmoor_tests
