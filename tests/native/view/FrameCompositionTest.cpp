@@ -197,6 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
                              });
                          },
                          false, true},
+        FrameFailureCase{"NegativeFrameValue",
+                         [](TTavorin& v, RenderLog&) {
+                             v.SetOnNeedFFTData([](TTavorin&, float* data, std::int32_t) {
+                                 data[7] = -1.0f;
+                                 return 1;
+                             });
+                         },
+                         false, true},
         FrameFailureCase{"LineBufferCannotBeCreated",
                          [](TTavorin& v, RenderLog& log) {
                              v.SetBASSFFTFlag(0x80000005u); // drops the line buffer

@@ -120,5 +120,67 @@ TEST_F(ViewStateTest, Panel3DColorChangesTheInnerPanelUntilTheNextInitialisation
     EXPECT_EQ(v.PanelColor(), 0x00112233u);
 }
 
+TEST_F(ViewStateTest, WithoutShowTextNoCaptionIsTouched) {
+    TTavorin& v = MakeView();
+    v.SetShowText(false);
+    v.SetGFXZoom(2.0);
+    v.SetGFXAmplitude(2.0);
+    v.SetCustomSampleRate(96000);
+    EXPECT_EQ(windows->counters.setLabelText, 0);
+    EXPECT_EQ(windows->counters.setLabelLeft, 0);
+    EXPECT_EQ(windows->counters.setLabelTop, 0);
+}
+
+// The captions stand along the inner panel: frequency captions by their own width from the panel's
+// left, level captions down its height. An 857 x 420 view gives an 800 x 400 panel at 56.
+TEST_F(ViewStateTest, CaptionsArePlacedAlongTheInnerPanelByTheirWidth) {
+    TTavorin& v = MakeView({0, 0, 857, 420});
+    v.SetAutomaticRendering(false);
+    ASSERT_TRUE(v.D3DInit());
+    ASSERT_EQ(windows->InnerBounds(), (Bounds{56, 1, 800, 400}));
+
+    // "24 KHz" is 36 pixels wide: 56 + trunc(765 / 0.99 + 800 / 56.9 - 38).
+    EXPECT_EQ(windows->labels[FreqLabel(0)].text, "24 KHz");
+    EXPECT_EQ(windows->labels[FreqLabel(0)].left, 56 + 748);
+    EXPECT_EQ(windows->labels[FreqLabel(0)].top, 401);
+    EXPECT_EQ(windows->labels[LevelLabel(0)].top, 13);
+    EXPECT_EQ(windows->labels[LevelLabel(4)].top, 339);
+    EXPECT_EQ(windows->labels[LevelLabel(0)].left, 3);
+
+    v.SetGFXAmplitude(2.0);
+    EXPECT_EQ(windows->labels[LevelLabel(4)].top, 337);
+}
+
+// Where the frequency captions take their rate from.
+struct RateCase {
+    const char* name;
+    bool wasapi;
+    std::uint32_t channel;
+    std::int32_t customRate;
+    const char* topCaption;
+};
+
+class CaptionRateTest : public ViewTest, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(CaptionRateTest, FollowsCustomRateThenDeviceThenChannel) {
+    const RateCase& c = GetParam();
+    bass = FakeBassApi(true, true, c.wasapi);
+    Bass().channelInfo.freq = 96000;
+    Bass().wasapiInfo.freq = 44100;
+    TTavorin& v = MakeView();
+    v.SetCustomSampleRate(c.customRate);
+    v.SetChannel(c.channel);
+    EXPECT_EQ(windows->labels[FreqLabel(0)].text, c.topCaption);
+    EXPECT_EQ(CurrentWasapiDevice(), 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CaptionRateTest,
+                         ::testing::Values(RateCase{"Channel", false, 5, 0, "48 KHz"},
+                                           RateCase{"CustomRateFirst", false, 5, 192000, "96 KHz"},
+                                           RateCase{"WasapiDevice", true, 5, 0, "22 KHz"},
+                                           RateCase{"HandleWhileWasapiBound", true, 300, 0, "48 KHz"},
+                                           RateCase{"NoChannelFallsBackTo48000", false, 0, 0, "24 KHz"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace ondavix::fakes
