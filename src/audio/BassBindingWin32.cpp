@@ -1,6 +1,7 @@
 #include "audio/BassBinding.h"
 
 #include <cfenv>
+#include <memory>
 #include <mutex>
 
 namespace ondavix {

@@ -7,6 +7,7 @@
 #include "audio/BassBinding.h"
 #include "d3d/D3DRendererBackend.h"
 #include "library/LiveViews.h"
+#include "library/OndavixError.h"
 #include "library/ParamsRecord.h"
 #include "ondavix/OndavixDefs.h"
 #include "view/Tavorin.h"

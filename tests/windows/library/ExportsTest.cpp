@@ -1,0 +1,294 @@
+// The built Ondavix.dll as a host sees it: loaded by path, driven only through its eight exports,
+// its windows inspected from outside.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "HostWindow.h"
+#include "ondavix/OndavixDefs.h"
+
+extern "C" int OndavixCHostRun(const wchar_t* dllPath, char* report, size_t reportSize);
+
+namespace {
+
+using ondavix::test::HostWindow;
+using ondavix::test::PumpMessages;
+using ondavix::test::PumpUntil;
+using namespace std::chrono_literals;
+
+const std::wstring kDllPath = std::wstring(ONDAVIX_DIST_DIR) + L"\\Ondavix.dll";
+
+struct Exports {
+    t_Tavorin_Create Create = nullptr;
+    t_Tavorin_Free Free = nullptr;
+    t_Tavorin_SetChannel SetChannel = nullptr;
+    t_Tavorin_GetChannel GetChannel = nullptr;
+    t_Tavorin_ReAlign ReAlign = nullptr;
+    t_Tavorin_GetParams GetParams = nullptr;
+    t_Tavorin_SetParams SetParams = nullptr;
+    t_Tavorin_ReInitialize ReInitialize = nullptr;
+};
+
+template <typename Slot>
+void Bind(HMODULE dll, const char* name, Slot& slot) {
+    slot = reinterpret_cast<Slot>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+}
+
+class OndavixDll : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dll_ = LoadLibraryW(kDllPath.c_str());
+        ASSERT_NE(dll_, nullptr) << "cannot load Ondavix.dll, error " << GetLastError();
+        Bind(dll_, "Tavorin_Create", api_.Create);
+        Bind(dll_, "Tavorin_Free", api_.Free);
+        Bind(dll_, "Tavorin_SetChannel", api_.SetChannel);
+        Bind(dll_, "Tavorin_GetChannel", api_.GetChannel);
+        Bind(dll_, "Tavorin_ReAlign", api_.ReAlign);
+        Bind(dll_, "Tavorin_GetParams", api_.GetParams);
+        Bind(dll_, "Tavorin_SetParams", api_.SetParams);
+        Bind(dll_, "Tavorin_ReInitialize", api_.ReInitialize);
+    }
+    void TearDown() override {
+        if (dll_) FreeLibrary(dll_);
+    }
+
+    t_Tavorin_Display CreateView(HWND parent) {
+        t_Tavorin_CreateParams params{};
+        params.ParentWindow = parent;
+        params.Antialiasing = 4;
+        t_Tavorin_Display view = api_.Create(&params);
+        PumpMessages();
+        return view;
+    }
+
+    t_Tavorin_Params Params(t_Tavorin_Display view) {
+        t_Tavorin_Params p{};
+        EXPECT_EQ(api_.GetParams(view, &p), -1);
+        return p;
+    }
+
+    HMODULE dll_ = nullptr;
+    Exports api_;
+};
+
+HWND ViewWindow(HWND host) { return FindWindowExW(host, nullptr, L"TTavorin", nullptr); }
+
+// A child's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::string WindowText(HWND hwnd) {
+    wchar_t buffer[256] = {};
+    const int n = GetWindowTextW(hwnd, buffer, 256);
+    std::string text;
+    for (int i = 0; i < n; ++i) text.push_back(static_cast<char>(buffer[i]));
+    return text;
+}
+
+std::vector<HWND> Labels(HWND view) {
+    std::vector<HWND> labels;
+    for (HWND child = FindWindowExW(view, nullptr, L"TLabel", nullptr); child;
+         child = FindWindowExW(view, child, L"TLabel", nullptr)) {
+        labels.push_back(child);
+    }
+    return labels;
+}
+
+// Texts of the visible labels, ordered left to right along the bottom (frequency captions).
+std::vector<std::string> FrequencyTexts(HWND view, int bottomRowTop) {
+    std::vector<std::pair<int, std::string>> row;
+    for (HWND label : Labels(view)) {
+        const RECT r = RectInParent(label);
+        if (IsWindowVisible(label) && r.top == bottomRowTop) row.emplace_back(r.left, WindowText(label));
+    }
+    std::sort(row.begin(), row.end());
+    std::vector<std::string> texts;
+    for (auto& [left, text] : row) texts.push_back(text);
+    return texts;
+}
+
+TEST_F(OndavixDll, ExportsAllEightNamesUndecorated) {
+    EXPECT_NE(api_.Create, nullptr);
+    EXPECT_NE(api_.Free, nullptr);
+    EXPECT_NE(api_.SetChannel, nullptr);
+    EXPECT_NE(api_.GetChannel, nullptr);
+    EXPECT_NE(api_.ReAlign, nullptr);
+    EXPECT_NE(api_.GetParams, nullptr);
+    EXPECT_NE(api_.SetParams, nullptr);
+    EXPECT_NE(api_.ReInitialize, nullptr);
+}
+
+TEST_F(OndavixDll, HostWrittenInCCreatesBindsAndFreesAView) {
+    char report[512];
+    EXPECT_TRUE(OndavixCHostRun(kDllPath.c_str(), report, sizeof report)) << report;
+}
+
+TEST_F(OndavixDll, RefusesNullAndUnknownHandles) {
+    HostWindow host(300, 200);
+    t_Tavorin_Params p{};
+    EXPECT_EQ(api_.Create(nullptr), nullptr);
+    t_Tavorin_CreateParams noWindow{};
+    EXPECT_EQ(api_.Create(&noWindow), nullptr);
+
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(api_.GetParams(view, nullptr), 0);
+    EXPECT_EQ(api_.SetParams(view, nullptr), 0);
+    EXPECT_EQ(api_.ReAlign(view, nullptr), 0);
+
+    int notAView = 0;
+    for (t_Tavorin_Display bad : {static_cast<t_Tavorin_Display>(nullptr), static_cast<t_Tavorin_Display>(&notAView)}) {
+        EXPECT_EQ(api_.Free(bad), 0);
+        EXPECT_EQ(api_.SetChannel(bad, 5, -1), 0);
+        EXPECT_EQ(api_.GetChannel(bad), 0u);
+        EXPECT_EQ(api_.ReAlign(bad, host.Handle()), 0);
+        EXPECT_EQ(api_.GetParams(bad, &p), 0);
+        EXPECT_EQ(api_.SetParams(bad, &p), 0);
+        EXPECT_EQ(api_.ReInitialize(bad), 0);
+    }
+    EXPECT_EQ(api_.Free(view), -1);
+    EXPECT_EQ(api_.Free(view), 0) << "a freed handle must be refused";
+    EXPECT_EQ(api_.GetChannel(view), 0u);
+}
+
+TEST_F(OndavixDll, ReportsTheDefaultsAfterCreate) {
+    HostWindow host(300, 200);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    const t_Tavorin_Params p = Params(view);
+    EXPECT_NE(p.Device, nullptr);
+    EXPECT_NE(p.DeviceContext, nullptr);
+    EXPECT_EQ(p.GFXZoom, 1.0);
+    EXPECT_EQ(p.GFXScroll, 0.0);
+    EXPECT_EQ(p.GFXAmplitude, 1.0);
+    EXPECT_EQ(p.ShowText, -1);
+    EXPECT_EQ(p.FontSize, 8);
+    EXPECT_EQ(p.FontColor, 0x00FFFFFFu);
+    EXPECT_EQ(p.ShowGridLines, -1);
+    EXPECT_EQ(p.GradientGrid, 0);
+    EXPECT_EQ(p.SpectrumBackColor, 0u);
+    EXPECT_EQ(p.CustomSampleRate, 0);
+    EXPECT_EQ(p.OnNeedFFTData, nullptr);
+    EXPECT_EQ(p.PanelColor, 0u);
+    EXPECT_EQ(p.BackgroundColorText, 0u);
+    EXPECT_EQ(p.GridColor, 0x33333333u);
+    EXPECT_EQ(p.SpectrumColor, 0u);
+    EXPECT_EQ(p.BorderStyle, 0);
+    EXPECT_EQ(p.BASSFFTFlag, 0x80000004u);
+    EXPECT_EQ(api_.Free(view), -1);
+}
+
+TEST_F(OndavixDll, SetParamsAppliesInOrderAndKeepsWhatItMayIgnore) {
+    HostWindow host(300, 200);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+
+    t_Tavorin_Params p = Params(view);
+    p.Device = reinterpret_cast<void*>(0x1234); // never read
+    p.ShowText = 1;
+    p.FontSize = 0;
+    p.BorderStyle = 5;
+    p.BASSFFTFlag = 0;
+    p.SpectrumColor = 0x101;
+    EXPECT_EQ(api_.SetParams(view, &p), -1);
+    t_Tavorin_Params back = Params(view);
+    EXPECT_EQ(back.ShowText, -1);
+    EXPECT_EQ(back.FontSize, 8);
+    EXPECT_EQ(back.BorderStyle, 0);
+    EXPECT_EQ(back.BASSFFTFlag, 0x80000004u);
+    EXPECT_EQ(back.SpectrumColor, 1u);
+    EXPECT_NE(back.Device, reinterpret_cast<void*>(0x1234));
+
+    p = Params(view);
+    p.GFXZoom = 2.0;
+    p.GFXScroll = 0.5;
+    p.GFXAmplitude = 3.0;
+    p.GridColor = 0x80FF8000u;
+    p.BorderStyle = 1;
+    p.BASSFFTFlag = 0x12345;
+    EXPECT_EQ(api_.SetParams(view, &p), 0);
+    back = Params(view);
+    EXPECT_EQ(back.GFXZoom, 2.0);
+    EXPECT_EQ(back.GFXScroll, 0.5);
+    EXPECT_EQ(back.GFXAmplitude, 3.0);
+    EXPECT_EQ(back.GridColor, 0x80FF8000u);
+    EXPECT_EQ(back.BorderStyle, 1);
+    EXPECT_EQ(back.BASSFFTFlag, 0x80000004u);
+
+    p = Params(view);
+    p.BASSFFTFlag = 0x80000007u;
+    EXPECT_EQ(api_.SetParams(view, &p), -1);
+    EXPECT_EQ(Params(view).BASSFFTFlag, 0x80000007u);
+    EXPECT_EQ(api_.Free(view), -1);
+}
+
+TEST_F(OndavixDll, LaysOutPanelAndCaptionsAroundTheGrid) {
+    HostWindow host(400, 300);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    const HWND viewWindow = ViewWindow(host.Handle());
+    ASSERT_NE(viewWindow, nullptr);
+
+    const HWND inner = FindWindowExW(viewWindow, nullptr, L"TPanelSpectrum", nullptr);
+    ASSERT_NE(inner, nullptr);
+    const RECT r = RectInParent(inner);
+    EXPECT_EQ(r.left, 56);
+    EXPECT_EQ(r.top, 1);
+    EXPECT_EQ(r.right - r.left, 343);
+    EXPECT_EQ(r.bottom - r.top, 280);
+
+    const auto labels = Labels(viewWindow);
+    ASSERT_EQ(labels.size(), 11u);
+    std::vector<std::string> levelTexts;
+    for (HWND label : labels) {
+        EXPECT_TRUE(IsWindowVisible(label));
+        const RECT lr = RectInParent(label);
+        if (lr.left == 3) levelTexts.push_back(WindowText(label));
+    }
+    std::sort(levelTexts.begin(), levelTexts.end());
+    EXPECT_EQ(levelTexts, (std::vector<std::string>{"  0 dB", "-20 dB", "-40 dB", "-60 dB", "-75 dB"}));
+    EXPECT_EQ(FrequencyTexts(viewWindow, 281),
+              (std::vector<std::string>{"1 KHz", "3 KHz", "6 KHz", "12 KHz", "18 KHz", "24 KHz"}));
+
+    // Captions follow the rate and zoom at once.
+    t_Tavorin_Params p = Params(view);
+    p.CustomSampleRate = 44100;
+    EXPECT_EQ(api_.SetParams(view, &p), -1);
+    EXPECT_EQ(FrequencyTexts(viewWindow, 281),
+              (std::vector<std::string>{"918 Hz", "2.75 KHz", "5.5 KHz", "11 KHz", "16.5 KHz", "22 KHz"}));
+    p.CustomSampleRate = 48000;
+    p.GFXZoom = 2.0;
+    EXPECT_EQ(api_.SetParams(view, &p), -1);
+    const auto zoomed = FrequencyTexts(viewWindow, 281);
+    ASSERT_EQ(zoomed.size(), 6u);
+    EXPECT_EQ(zoomed.front(), "500 Hz");
+    EXPECT_EQ(zoomed.back(), "12 KHz");
+    EXPECT_EQ(api_.Free(view), -1);
+}
+
+TEST_F(OndavixDll, ReAlignFollowsTheHostAndReInitializeRebuilds) {
+    HostWindow host(300, 200);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    host.Resize(500, 260);
+    EXPECT_EQ(api_.ReAlign(view, host.Handle()), -1);
+    PumpMessages();
+    const RECT r = RectInParent(ViewWindow(host.Handle()));
+    EXPECT_EQ(r.right - r.left, 500);
+    EXPECT_EQ(r.bottom - r.top, 260);
+    EXPECT_NE(Params(view).Device, nullptr);
+    EXPECT_EQ(api_.ReInitialize(view), -1);
+    EXPECT_NE(Params(view).Device, nullptr);
+    EXPECT_EQ(api_.Free(view), -1);
+}
+
+} // namespace
