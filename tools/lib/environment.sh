@@ -9,7 +9,6 @@ ensure_setup() {
   [ -d /usr/src/googletest ] || missing=1
   [ -e /usr/lib/wine/wine ] || [ -e /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ] || missing=1
   dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 || missing=1
-  /usr/lib/wine/wine --version >/dev/null 2>&1 || missing=1
   if [ $missing -eq 1 ]; then
     echo "== setup: something is missing, running tools/setup"
     tools/setup || { echo "setup failed"; return 1; }
@@ -151,4 +150,10 @@ ensure_wine_prefix_at() {
     "$(wine_loader win64)" wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
+}
+
+# True when this machine can start 32-bit Windows programs (some virtual machines refuse 32-bit
+# x86 code, which leaves wine32 unable to start).
+can_run_win32() {
+  /usr/lib/wine/wine --version >/dev/null 2>&1
 }
