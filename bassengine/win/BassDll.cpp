@@ -52,16 +52,47 @@ constexpr DWORD kFailure = 0xFFFFFFFFu;
 
 extern "C" {
 
-bassengine::Engine* BassEngineInternal_Engine(void)
+void BassEngineInternal_SetError(int code) { bassengine::setError(code); }
+
+HSTREAM BassEngineInternal_MixerStreamCreate(DWORD freq, DWORD chans, DWORD flags)
 {
-    try {
-        return &engine();
-    } catch (...) {
-        return nullptr;
-    }
+    return guarded<HSTREAM>(0, [&](auto& e) { return e.mixerStreamCreate(freq, chans, flags); });
 }
 
-void BassEngineInternal_SetError(int code) { bassengine::setError(code); }
+BOOL BassEngineInternal_MixerStreamAddChannel(HSTREAM handle, DWORD channel, DWORD flags)
+{
+    return guarded<BOOL>(FALSE, [&](auto& e) { return e.mixerStreamAddChannel(handle, channel, flags); });
+}
+
+BOOL BassEngineInternal_MixerChannelRemove(DWORD handle)
+{
+    return guarded<BOOL>(FALSE, [&](auto& e) { return e.mixerChannelRemove(handle); });
+}
+
+HSTREAM BassEngineInternal_MixerChannelGetMixer(DWORD handle)
+{
+    return guarded<HSTREAM>(0, [&](auto& e) { return e.mixerChannelGetMixer(handle); });
+}
+
+DWORD BassEngineInternal_MixerChannelGetData(DWORD handle, void* buffer, DWORD length)
+{
+    return guarded<DWORD>(kFailure, [&](auto& e) { return e.mixerChannelGetData(handle, buffer, length); });
+}
+
+HSTREAM BassEngineInternal_SplitStreamCreate(DWORD channel, DWORD flags, const int* chanmap)
+{
+    return guarded<HSTREAM>(0, [&](auto& e) { return e.splitStreamCreate(channel, flags, chanmap); });
+}
+
+DWORD BassEngineInternal_SplitStreamGetSource(DWORD handle)
+{
+    return guarded<DWORD>(0, [&](auto& e) { return e.splitStreamGetSource(handle); });
+}
+
+DWORD BassEngineInternal_SplitStreamGetAvailable(DWORD handle)
+{
+    return guarded<DWORD>(kFailure, [&](auto& e) { return e.splitStreamGetAvailable(handle); });
+}
 
 DWORD BASSENGINE_CALL BASS_GetVersion(void) { return kVersion; }
 

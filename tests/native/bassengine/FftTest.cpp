@@ -17,7 +17,7 @@ using bassengine::RealFft;
 std::complex<double> directDft(const std::vector<float>& x, std::size_t k)
 {
     std::complex<double> sum;
-    const double step = -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(x.size());
+    const double step = -2.0 * std::numbers::pi / static_cast<double>(x.size());
     for (std::size_t n = 0; n < x.size(); ++n)
         sum += static_cast<double>(x[n]) * std::polar(1.0, step * static_cast<double>((k * n) % x.size()));
     return sum;

@@ -34,7 +34,7 @@ public:
     void SetUp() override { ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode(); }
     void TearDown() override { BASS_Free(); }
 };
-const auto* const environment = ::testing::AddGlobalEnvironment(new BassEnvironment); // gtest owns it
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new BassEnvironment); // gtest owns it
 
 std::vector<std::uint8_t> wavFile(const std::vector<std::int16_t>& samples, WORD channels)
 {
@@ -130,13 +130,15 @@ TEST(BassEngineDll, EveryFftSizeFindsASoxToneFromAFile)
     if (path == nullptr || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "no sox tone (sox not installed, or the test was run outside CTest)";
     expectToneAtEverySize(path, 0, false);
-    // Its magnitude on the documented scale: sox's default sine is full scale, the Hann
-    // window spreads an off-centre tone, so the peak reads between 0.84 and 1.
+    // Its magnitude on the documented scale: sox's sine has a peak of 0.705 (-3 dBFS, sox's
+    // default level); 1 kHz lies 0.243 bins off a bin centre at 8192 samples, where the Hann
+    // window passes sin(pi d) / (pi d (1 - d^2)) = 0.962 of it.
     const HSTREAM stream = BASS_StreamCreateFile(FALSE, path, 0, 0, BASS_STREAM_DECODE);
     std::vector<float> values(4096);
     ASSERT_EQ(BASS_ChannelGetData(stream, values.data(), BASS_DATA_FFT8192), 8192u * 4);
-    EXPECT_GT(values[binOf(1000.0, 4096)], 0.84f);
-    EXPECT_LE(values[binOf(1000.0, 4096)], 1.0f);
+    const double d = 1000.0 * 8192 / 44100 - 186;
+    const double passed = std::sin(std::numbers::pi * d) / (std::numbers::pi * d * (1 - d * d));
+    EXPECT_NEAR(values[186], 0.705 * passed, 0.005);
     BASS_StreamFree(stream);
 }
 
