@@ -36,8 +36,12 @@ LRESULT CALLBACK ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 Control::~Control()
 {
-    if (window_)
-        DestroyWindow(window_);
+    if (!window_ || DestroyWindow(window_))
+        return;
+    // Only the owning thread may destroy a window. From any other thread, cut the window off from
+    // this object, which is going away, and let the owner's message loop close it.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
 HWND Control::Handle() const

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "WidgetsTestSupport.h"
 #include "library/OndavixError.h"
+#include "widgets/PlaceholderImage.h"
 #include "widgets/Win32ViewWindows.h"
 
 namespace ondavix::testing {
@@ -282,6 +284,26 @@ TEST_F(ViewWindowsTest, PaintsColoursFrameCaptionAndLabelBackground)
     EXPECT_TRUE(textSeen);
 }
 
+TEST_F(ViewWindowsTest, PlaceholderShowsItsPictureOrThePanelUnderIt)
+{
+    windows->SetViewBounds({0, 0, 400, 300});
+    windows->SetInnerColor(0x00336699);
+    auto* placeholder = dynamic_cast<PlaceholderImage*>(Control::FromHandle(Placeholder()));
+    ASSERT_NE(placeholder, nullptr);
+
+    const std::uint32_t green[4] = {0x0000FF00, 0x0000FF00, 0x0000FF00, 0x0000FF00}; // 0x00RRGGBB
+    HBITMAP picture = CreateBitmap(2, 2, 1, 32, green);
+    placeholder->SetPicture(picture);
+    DeleteObject(picture); // the placeholder keeps its own copy
+    ClientSnapshot shown(Placeholder());
+    EXPECT_EQ(shown.Pixel(0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(shown.Pixel(shown.width() - 1, shown.height() - 1), RGB(0, 255, 0)) << "stretched over the area";
+
+    placeholder->SetPicture(nullptr);
+    EXPECT_FALSE(placeholder->HasPicture());
+    EXPECT_EQ(ClientSnapshot(Placeholder()).Pixel(0, 0), 0x00336699u);
+}
+
 TEST(ViewWindowsLifetime, RejectsAMissingParent)
 {
     FakeViewEvents events;
@@ -322,6 +344,18 @@ TEST(ViewWindowsLifetime, DestroysItsWindowsAndGdiObjects)
     if (gdiBefore != 0) {
         EXPECT_LE(gdiAfter, gdiBefore + 2);
     }
+}
+
+TEST(ViewWindowsLifetime, ReleasedOnAnotherThreadTheWindowsCloseOnTheirOwn)
+{
+    HostWindow host;
+    FakeViewEvents events;
+    auto windows = CreateViewWindows(host.handle(), events);
+    HWND view = static_cast<HWND>(windows->ViewHandle());
+    std::thread([&] { windows.reset(); }).join();
+    SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0); // reaches no released object
+    EXPECT_TRUE(events.inputs.empty());
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(view); }, std::chrono::seconds(5)));
 }
 
 TEST(ViewWindowsLifetime, SurvivesTheHostWindowGoingFirst)
