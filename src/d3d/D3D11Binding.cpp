@@ -1,0 +1,47 @@
+#include "d3d/D3D11Binding.h"
+
+#include <string>
+
+#include "library/OndavixError.h"
+
+namespace ondavix {
+
+namespace {
+
+// Full path of d3d11.dll in the system directory: a copy planted next to the host program is
+// never picked up.
+std::wstring SystemD3D11Path()
+{
+    wchar_t directory[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        throw OndavixError("Error: The system directory could not be determined to load d3d11.dll.");
+    }
+    return std::wstring(directory, length) + L"\\d3d11.dll";
+}
+
+PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN BindEntryPoint()
+{
+    // Never freed: the entry point stays valid for the life of the process, like a delayed import.
+    HMODULE library = LoadLibraryW(SystemD3D11Path().c_str());
+    if (library == nullptr) {
+        throw OndavixError("Error: d3d11.dll could not be loaded (error " + std::to_string(GetLastError()) + ").");
+    }
+    FARPROC entry = GetProcAddress(library, "D3D11CreateDeviceAndSwapChain");
+    if (entry == nullptr) {
+        FreeLibrary(library);
+        throw OndavixError("Error: D3D11CreateDeviceAndSwapChain was not found in d3d11.dll.");
+    }
+    return reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(reinterpret_cast<void*>(entry));
+}
+
+} // namespace
+
+PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN BoundD3D11CreateDeviceAndSwapChain()
+{
+    // Thread-safe one-time initialisation; an exception leaves it uninitialised for the next try.
+    static const PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN entry = BindEntryPoint();
+    return entry;
+}
+
+} // namespace ondavix

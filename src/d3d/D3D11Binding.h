@@ -1,0 +1,14 @@
+#pragma once
+// Direct3D 11 is bound at its first use, not when the library loads, so that the library loads
+// (and reports a clean failure) on a machine without d3d11.dll.
+#include <windows.h>
+#include <d3d11.h>
+
+namespace ondavix {
+
+// D3D11CreateDeviceAndSwapChain from the system directory's d3d11.dll, bound at the first call
+// and kept for the life of the process. Throws OndavixError when the library or the entry point
+// is missing (and tries again at the next call).
+PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN BoundD3D11CreateDeviceAndSwapChain();
+
+} // namespace ondavix

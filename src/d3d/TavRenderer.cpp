@@ -1,0 +1,205 @@
+#include "d3d/TavRenderer.h"
+
+#include "d3d/D3D11Binding.h"
+#include "library/OndavixError.h"
+#include "scene/MatrixMath.h"
+
+namespace ondavix {
+
+TDXRenderer::TDXRenderer(HWND window, int width, int height, UINT aaLevel)
+{
+    FReady = false;
+    FEnableVSync = false;
+    // On a throw the fields' destructors release whatever the failed steps left behind.
+    if (FAILED(InitDirect3D(window, width, height, aaLevel))) {
+        throw OndavixError("Failed to initialize Direct3D 11!");
+    }
+}
+
+TDXRenderer::~TDXRenderer()
+{
+    FreeDirect3D();
+}
+
+HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLevel)
+{
+    // Negative sizes would wrap to huge unsigned ones; they fail like a zero size. A sample count
+    // of 0 is invalid in Direct3D, but not every implementation refuses it (Wine takes it as 1):
+    // it fails here alike everywhere.
+    if (width < 0 || height < 0 || aaLevel == 0) {
+        return E_INVALIDARG;
+    }
+    const UINT bufferWidth = static_cast<UINT>(width);
+    const UINT bufferHeight = static_cast<UINT>(height);
+
+    DXGI_SWAP_CHAIN_DESC swapChainDesc{};
+    swapChainDesc.BufferDesc.Width = bufferWidth;
+    swapChainDesc.BufferDesc.Height = bufferHeight;
+    swapChainDesc.BufferDesc.RefreshRate.Numerator = 0;
+    swapChainDesc.BufferDesc.RefreshRate.Denominator = 1;
+    swapChainDesc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    swapChainDesc.BufferDesc.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
+    swapChainDesc.BufferDesc.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
+    // The sample count is taken as given; an unsupported count fails device creation.
+    swapChainDesc.SampleDesc.Count = aaLevel;
+    swapChainDesc.SampleDesc.Quality = 0;
+    swapChainDesc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    swapChainDesc.BufferCount = 1;
+    swapChainDesc.OutputWindow = window;
+    swapChainDesc.Windowed = TRUE;
+    swapChainDesc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+    swapChainDesc.Flags = 0;
+
+    const D3D_FEATURE_LEVEL featureLevels[] = {D3D_FEATURE_LEVEL_11_0};
+    const PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createDeviceAndSwapChain = BoundD3D11CreateDeviceAndSwapChain();
+    HRESULT hr = createDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, featureLevels, 1,
+                                          D3D11_SDK_VERSION, &swapChainDesc, &FSwapchain, &FDevice,
+                                          &FCurrentFeatureLevel, &FDeviceContext);
+    if (FAILED(hr)) {
+        return hr;
+    }
+
+    {
+        Microsoft::WRL::ComPtr<ID3D11Texture2D> backBuffer;
+        hr = FSwapchain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
+        if (FAILED(hr)) {
+            return hr;
+        }
+        hr = FDevice->CreateRenderTargetView(backBuffer.Get(), nullptr, &FRenderTargetView);
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+
+    D3D11_TEXTURE2D_DESC depthBufferDesc{};
+    depthBufferDesc.Width = bufferWidth;
+    depthBufferDesc.Height = bufferHeight;
+    depthBufferDesc.MipLevels = 1;
+    depthBufferDesc.ArraySize = 1;
+    depthBufferDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    depthBufferDesc.SampleDesc.Count = aaLevel;
+    depthBufferDesc.SampleDesc.Quality = 0;
+    depthBufferDesc.Usage = D3D11_USAGE_DEFAULT;
+    depthBufferDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    depthBufferDesc.CPUAccessFlags = 0;
+    depthBufferDesc.MiscFlags = 0;
+    hr = FDevice->CreateTexture2D(&depthBufferDesc, nullptr, &FDepthStencilBuffer);
+    if (FAILED(hr)) {
+        return hr;
+    }
+
+    // Depth testing stays off: what is drawn later covers what was drawn earlier.
+    D3D11_DEPTH_STENCIL_DESC depthStencilDesc{};
+    depthStencilDesc.DepthEnable = FALSE;
+    depthStencilDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
+    depthStencilDesc.DepthFunc = D3D11_COMPARISON_LESS;
+    depthStencilDesc.StencilEnable = TRUE;
+    depthStencilDesc.StencilReadMask = 0xFF;
+    depthStencilDesc.StencilWriteMask = 0xFF;
+    depthStencilDesc.FrontFace.StencilFailOp = D3D11_STENCIL_OP_KEEP;
+    depthStencilDesc.FrontFace.StencilDepthFailOp = D3D11_STENCIL_OP_INCR;
+    depthStencilDesc.FrontFace.StencilPassOp = D3D11_STENCIL_OP_KEEP;
+    depthStencilDesc.FrontFace.StencilFunc = D3D11_COMPARISON_ALWAYS;
+    depthStencilDesc.BackFace.StencilFailOp = D3D11_STENCIL_OP_KEEP;
+    depthStencilDesc.BackFace.StencilDepthFailOp = D3D11_STENCIL_OP_DECR;
+    depthStencilDesc.BackFace.StencilPassOp = D3D11_STENCIL_OP_KEEP;
+    depthStencilDesc.BackFace.StencilFunc = D3D11_COMPARISON_ALWAYS;
+    hr = FDevice->CreateDepthStencilState(&depthStencilDesc, &FDepthStencilState);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    FDeviceContext->OMSetDepthStencilState(FDepthStencilState.Get(), 1);
+
+    D3D11_DEPTH_STENCIL_VIEW_DESC depthStencilViewDesc{};
+    depthStencilViewDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    depthStencilViewDesc.ViewDimension =
+        aaLevel == 1 ? D3D11_DSV_DIMENSION_TEXTURE2D : D3D11_DSV_DIMENSION_TEXTURE2DMS;
+    depthStencilViewDesc.Flags = 0;
+    depthStencilViewDesc.Texture2D.MipSlice = 0;
+    hr = FDevice->CreateDepthStencilView(FDepthStencilBuffer.Get(), &depthStencilViewDesc, &FDepthStencilView);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    ID3D11RenderTargetView* renderTargets[] = {FRenderTargetView.Get()};
+    FDeviceContext->OMSetRenderTargets(1, renderTargets, FDepthStencilView.Get());
+
+    D3D11_RASTERIZER_DESC rasterizerDesc{};
+    rasterizerDesc.FillMode = D3D11_FILL_SOLID;
+    rasterizerDesc.CullMode = D3D11_CULL_BACK;
+    rasterizerDesc.FrontCounterClockwise = FALSE;
+    rasterizerDesc.DepthBias = 0;
+    rasterizerDesc.DepthBiasClamp = 0.0f;
+    rasterizerDesc.SlopeScaledDepthBias = 0.0f;
+    rasterizerDesc.DepthClipEnable = TRUE;
+    rasterizerDesc.ScissorEnable = FALSE;
+    rasterizerDesc.MultisampleEnable = FALSE;
+    rasterizerDesc.AntialiasedLineEnable = TRUE;
+    hr = FDevice->CreateRasterizerState(&rasterizerDesc, &FRasterizerState);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    FDeviceContext->RSSetState(FRasterizerState.Get());
+
+    FViewport.TopLeftX = 0.0f;
+    FViewport.TopLeftY = 0.0f;
+    FViewport.Width = static_cast<float>(width);
+    FViewport.Height = static_cast<float>(height);
+    FViewport.MinDepth = 0.0f;
+    FViewport.MaxDepth = 1.0f;
+    FDeviceContext->RSSetViewports(1, &FViewport);
+
+    FProjMatrix = InitialProjection(width, height);
+    FViewMatrix = InitialView();
+    FModelMatrix = IdentityMatrix();
+
+    // The shader reports its own failures with its own message.
+    FShader = TDXAbstractShader::Create<TDXColorShader>(FDevice.Get());
+    hr = FShader->SetMatrices(FDeviceContext.Get(), FModelMatrix, FViewMatrix, FProjMatrix);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    FShader->Activate(FDeviceContext.Get());
+
+    FReady = true;
+    return S_OK;
+}
+
+HRESULT TDXRenderer::FreeDirect3D()
+{
+    if (!FReady) {
+        return E_FAIL;
+    }
+    FShader.reset();
+    FRasterizerState.Reset();
+    FDepthStencilState.Reset();
+    FDepthStencilView.Reset();
+    FDepthStencilBuffer.Reset();
+    FRenderTargetView.Reset();
+    FDeviceContext.Reset();
+    FDevice.Reset();
+    FSwapchain.Reset();
+    FReady = false;
+    return S_OK;
+}
+
+HRESULT TDXRenderer::Clear(const TFourSingleArray& color)
+{
+    const FLOAT clearColor[4] = {color.r, color.g, color.b, color.a};
+    if (!FReady) {
+        return E_FAIL;
+    }
+    FDeviceContext->ClearRenderTargetView(FRenderTargetView.Get(), clearColor);
+    FDeviceContext->ClearDepthStencilView(FDepthStencilView.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+    return S_OK;
+}
+
+HRESULT TDXRenderer::Present()
+{
+    if (!FReady) {
+        return E_FAIL;
+    }
+    FSwapchain->Present(FEnableVSync ? 1 : 0, 0);
+    return S_OK;
+}
+
+} // namespace ondavix

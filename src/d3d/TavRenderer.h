@@ -1,0 +1,77 @@
+#pragma once
+// Everything one view needs to draw into one window with Direct3D 11: device and immediate
+// context, a windowed swap chain with one back buffer and its render-target view, a depth-stencil
+// buffer with its view and state, a rasterizer state, the viewport, the initial matrices and the
+// colour shader. There is no resize: a new size means a new renderer.
+#include <windows.h>
+#include <d3d11.h>
+#include <dxgi.h>
+#include <wrl/client.h>
+
+#include <memory>
+
+#include "d3d/TavShader.h"
+#include "scene/ColorVertex.h"
+#include "scene/Matrix4.h"
+
+namespace ondavix {
+
+class TDXRenderer {
+public:
+    // Creates the renderer for `window` with a back buffer, depth buffer and viewport of
+    // width x height pixels and `aaLevel` samples per pixel (quality 0). Throws OndavixError:
+    // "Failed to initialize Direct3D 11!" when a Direct3D step fails, the shader's own message
+    // when the shader cannot be built, or the binding error when d3d11.dll is missing. Everything
+    // created before the failure is released.
+    TDXRenderer(HWND window, int width, int height, UINT aaLevel);
+    virtual ~TDXRenderer();
+
+    TDXRenderer(const TDXRenderer&) = delete;
+    TDXRenderer& operator=(const TDXRenderer&) = delete;
+
+    // Clears colour and depth of the whole target. E_FAIL when not ready.
+    HRESULT Clear(const TFourSingleArray& color);
+    // Shows the back buffer. E_FAIL when not ready; the swap chain's own result is not reported.
+    HRESULT Present();
+
+    ID3D11Device* Device() const { return FDevice.Get(); }
+    ID3D11DeviceContext* DeviceContext() const { return FDeviceContext.Get(); }
+    TDXColorShader* Shader() const { return FShader.get(); }
+
+    // For inspection (tests, diagnostics).
+    bool Ready() const { return FReady; }
+    D3D_FEATURE_LEVEL FeatureLevel() const { return FCurrentFeatureLevel; }
+    IDXGISwapChain* SwapChain() const { return FSwapchain.Get(); }
+    ID3D11RenderTargetView* RenderTargetView() const { return FRenderTargetView.Get(); }
+    ID3D11Texture2D* DepthStencilBuffer() const { return FDepthStencilBuffer.Get(); }
+    ID3D11DepthStencilView* DepthStencilView() const { return FDepthStencilView.Get(); }
+    ID3D11DepthStencilState* DepthStencilState() const { return FDepthStencilState.Get(); }
+    ID3D11RasterizerState* RasterizerState() const { return FRasterizerState.Get(); }
+    const D3D11_VIEWPORT& Viewport() const { return FViewport; }
+    const Matrix4& ProjMatrix() const { return FProjMatrix; }
+    const Matrix4& ViewMatrix() const { return FViewMatrix; }
+    const Matrix4& ModelMatrix() const { return FModelMatrix; }
+
+private:
+    HRESULT InitDirect3D(HWND window, int width, int height, UINT aaLevel);
+    HRESULT FreeDirect3D();
+
+    Microsoft::WRL::ComPtr<ID3D11Device> FDevice;
+    Microsoft::WRL::ComPtr<ID3D11DeviceContext> FDeviceContext;
+    D3D_FEATURE_LEVEL FCurrentFeatureLevel{};
+    Microsoft::WRL::ComPtr<IDXGISwapChain> FSwapchain;
+    Microsoft::WRL::ComPtr<ID3D11RenderTargetView> FRenderTargetView;
+    Microsoft::WRL::ComPtr<ID3D11Texture2D> FDepthStencilBuffer;
+    Microsoft::WRL::ComPtr<ID3D11DepthStencilState> FDepthStencilState;
+    Microsoft::WRL::ComPtr<ID3D11DepthStencilView> FDepthStencilView;
+    Microsoft::WRL::ComPtr<ID3D11RasterizerState> FRasterizerState;
+    D3D11_VIEWPORT FViewport{};
+    Matrix4 FProjMatrix{};
+    Matrix4 FViewMatrix{};
+    Matrix4 FModelMatrix{};
+    bool FReady = false;
+    bool FEnableVSync = false;
+    std::unique_ptr<TDXColorShader> FShader;
+};
+
+} // namespace ondavix
