@@ -1082,12 +1082,15 @@ HRECORD Engine::recordStart(DWORD freq, DWORD chans, DWORD flags, RECORDPROC* pr
 
 void Engine::recordingLoop(const std::shared_ptr<RecordingWorker>& worker)
 {
-    std::vector<float> block(worker->periodFrames * worker->chans);
+    // The channel's data grows with every block that arrives (a few ms), so that readers see
+    // the newest samples; the procedure gets one period at a time.
+    std::vector<float> arrived(worker->periodFrames * worker->chans);
+    std::vector<float> period(worker->periodFrames * worker->chans);
     std::vector<std::uint8_t> delivered;
     std::size_t have = 0;
     while (!worker->stop.load()) {
-        have += worker->stream->read(block.data() + have * worker->chans, worker->periodFrames - have);
-        if (have < worker->periodFrames)
+        const std::size_t n = worker->stream->read(arrived.data(), worker->periodFrames - have);
+        if (n == 0)
             continue;
         {
             std::lock_guard lock(mutex_);
@@ -1095,14 +1098,18 @@ void Engine::recordingLoop(const std::shared_ptr<RecordingWorker>& worker)
             if (!channel || channel->worker != worker)
                 return;
             if (channel->state != PlayState::Playing) {
-                have = 0;
+                have = 0; // a paused recording drops what arrives
                 continue;
             }
-            channel->heard->append(block.data(), have);
-            feedSplitters(*channel, block.data(), have);
+            channel->heard->append(arrived.data(), n);
+            feedSplitters(*channel, arrived.data(), n);
         }
+        std::copy_n(arrived.data(), n * worker->chans, period.data() + have * worker->chans);
+        have += n;
+        if (have < worker->periodFrames)
+            continue;
         delivered.resize(have * worker->chans * (worker->isFloat ? 4 : 2));
-        floatToNative(block.data(), have * worker->chans, worker->isFloat, delivered.data());
+        floatToNative(period.data(), have * worker->chans, worker->isFloat, delivered.data());
         have = 0;
         if (worker->proc != nullptr && !worker->stop.load() &&
             !worker->proc(worker->handle, delivered.data(), static_cast<DWORD>(delivered.size()), worker->user)) {

@@ -322,6 +322,8 @@ void WasapiOutputs::advance(DWORD index, double seconds)
 {
     Device* d;
     std::size_t need;
+    WASAPIPROC* proc;
+    void* user;
     {
         std::lock_guard lock(mutex_);
         if (index >= devices_.size())
@@ -342,7 +344,9 @@ void WasapiOutputs::advance(DWORD index, double seconds)
             std::vector<float> silence((frames - played) * d->chans, 0.0f);
             d->heard->append(silence.data(), frames - played);
         }
-        need = d->bufferFrames - std::min(d->bufferFrames, d->queue.size() / d->chans);
+        need = d->bufferFrames - std::min<std::size_t>(d->bufferFrames, d->queue.size() / d->chans);
+        proc = d->proc;
+        user = d->user;
     }
     if (need == 0)
         return;
@@ -351,9 +355,8 @@ void WasapiOutputs::advance(DWORD index, double seconds)
     {
         std::lock_guard procLock(d->procLock);
         const DWORD bytes = static_cast<DWORD>(block.size() * sizeof(float));
-        const DWORD got = d->proc(block.data(), bytes, d->user);
-        // A short answer is padded with silence, as the device keeps playing regardless.
-        (void)std::min(got, bytes);
+        // A short answer leaves silence in the rest, as the device keeps playing regardless.
+        proc(block.data(), bytes, user);
     }
     std::lock_guard lock(mutex_);
     if (d->initialised && d->started)
