@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 namespace quellmoor_tests {
@@ -32,6 +33,27 @@ BOOL CALLBACK InspectWindow(HWND window, LPARAM context)
     return TRUE;
 }
 
+// The text of a message box: the static control 0xFFFF on Windows; any static text otherwise.
+std::wstring MessageBoxText(HWND box)
+{
+    wchar_t text[256] = {};
+    if (GetDlgItemTextW(box, 0xFFFF, text, 256) > 0)
+        return text;
+    std::wstring found;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM context) -> BOOL {
+            wchar_t className[32] = {};
+            wchar_t childText[256] = {};
+            GetClassNameW(child, className, 32);
+            if (_wcsicmp(className, L"Static") == 0 && GetWindowTextW(child, childText, 256) > 0)
+                *reinterpret_cast<std::wstring*>(context) = childText;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 TEST(QuellmoorVersionCheck, AnotherBassVersionIsReportedAndTheProgramEnds)
 {
     const std::filesystem::path dist = ProgramFolder();
@@ -49,10 +71,7 @@ TEST(QuellmoorVersionCheck, AnotherBassVersionIsReportedAndTheProgramEnds)
             mainWindowSeen = mainWindowSeen || found.mainWindowVisible;
             if (found.messageBox == nullptr)
                 return;
-            // The message box shows its text in the static control 0xFFFF.
-            wchar_t text[256] = {};
-            GetDlgItemTextW(found.messageBox, 0xFFFF, text, 256);
-            boxText = text;
+            boxText = MessageBoxText(found.messageBox);
             PostMessageW(found.messageBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(found.messageBox, IDOK)));
         });
