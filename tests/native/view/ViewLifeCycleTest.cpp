@@ -150,6 +150,30 @@ TEST_F(ViewLifeCycleTest, ResizingAnInitialisedViewLeavesItReleased) {
     EXPECT_EQ(windows->InnerBounds(), (Bounds{56, 1, 743, 580}));
 }
 
+TEST_F(ViewLifeCycleTest, AResizeWhoseRebuildFailsReportsItToWhoeverResizedAndLeavesTheViewReleased) {
+    TTavorin& v = MakeView();
+    v.StartRendering();
+    factory.log.failCreateRenderer = true;
+
+    try {
+        windows->SetViewBounds({0, 0, 500, 400});
+        FAIL() << "the failure was lost";
+    } catch (const OndavixError& e) {
+        EXPECT_STREQ(e.what(), kInitError);
+    }
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_EQ(v.Renderer(), nullptr);
+    EXPECT_EQ(Record().renderersAlive, 0);
+
+    // The next resize that succeeds does not bring rendering back by itself ...
+    factory.log.failCreateRenderer = false;
+    windows->SetViewBounds({0, 0, 600, 400});
+    EXPECT_FALSE(v.IsRendering());
+    // ... a re-initialisation does.
+    v.D3DReInitialize();
+    EXPECT_TRUE(v.IsRendering());
+}
+
 TEST_F(ViewLifeCycleTest, SettingTheSameSizeAgainRebuildsNothing) {
     TTavorin& v = MakeView();
     v.StartRendering();
