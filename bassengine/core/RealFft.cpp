@@ -23,18 +23,21 @@ RealFft::RealFft(std::size_t size) : size_(size), half_(size / 2)
         ++bits;
     bitReverse_.resize(half_);
     for (std::size_t i = 0; i < half_; ++i) {
-        std::size_t r = 0;
+        std::uint32_t r = 0;
         for (std::size_t b = 0; b < bits; ++b)
             if (i & (std::size_t{1} << b))
-                r |= std::size_t{1} << (bits - 1 - b);
+                r |= std::uint32_t{1} << (bits - 1 - b);
         bitReverse_[i] = r;
     }
     // Twiddles in double, then rounded: keeps the error of large sizes near float precision.
-    twiddles_.resize(half_ / 2 + 1);
-    for (std::size_t k = 0; k < twiddles_.size(); ++k) {
-        const double a = -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(half_);
-        twiddles_[k] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
-    }
+    twiddleRe_.assign(half_, 1.0f);
+    twiddleIm_.assign(half_, 0.0f);
+    for (std::size_t len = 4; len <= half_; len <<= 1)
+        for (std::size_t k = 0; k < len / 2; ++k) {
+            const double a = -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(len);
+            twiddleRe_[len / 2 - 1 + k] = static_cast<float>(std::cos(a));
+            twiddleIm_[len / 2 - 1 + k] = static_cast<float>(std::sin(a));
+        }
     splitTwiddles_.resize(half_ / 2 + 1);
     for (std::size_t k = 0; k < splitTwiddles_.size(); ++k) {
         const double a = -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(size_);
@@ -45,45 +48,63 @@ RealFft::RealFft(std::size_t size) : size_(size), half_(size / 2)
 void RealFft::transform(const float* input, std::complex<float>* output) const
 {
     using C = std::complex<float>;
-    // The packed half-size sequence z[n] = x[2n] + i x[2n+1] is built in output[0..half) in
-    // bit-reversed order; output has half+1 places, enough for the in-place passes.
+    // Work arrays per thread: the plan itself stays read-only.
+    thread_local std::vector<float> reBuffer;
+    thread_local std::vector<float> imBuffer;
+    reBuffer.resize(half_);
+    imBuffer.resize(half_);
+    float* re = reBuffer.data();
+    float* im = imBuffer.data();
+    // The packed half-size sequence z[n] = x[2n] + i x[2n+1], in bit-reversed order.
     for (std::size_t i = 0; i < half_; ++i) {
         const std::size_t j = bitReverse_[i];
-        output[j] = C(input[2 * i], input[2 * i + 1]);
+        re[j] = input[2 * i];
+        im[j] = input[2 * i + 1];
     }
-    for (std::size_t len = 2; len <= half_; len <<= 1) {
-        const std::size_t step = half_ / len;
+    if (half_ >= 2) {
+        for (std::size_t start = 0; start < half_; start += 2) {
+            const float ar = re[start], ai = im[start];
+            const float br = re[start + 1], bi = im[start + 1];
+            re[start] = ar + br;
+            im[start] = ai + bi;
+            re[start + 1] = ar - br;
+            im[start + 1] = ai - bi;
+        }
+    }
+    for (std::size_t len = 4; len <= half_; len <<= 1) {
         const std::size_t halfLen = len / 2;
+        const float* __restrict wr = twiddleRe_.data() + halfLen - 1;
+        const float* __restrict wi = twiddleIm_.data() + halfLen - 1;
         for (std::size_t start = 0; start < half_; start += len) {
-            C* a = output + start;
-            C* b = a + halfLen;
+            float* __restrict aRe = re + start;
+            float* __restrict aIm = im + start;
+            float* __restrict bRe = aRe + halfLen;
+            float* __restrict bIm = aIm + halfLen;
             for (std::size_t k = 0; k < halfLen; ++k) {
-                const C& w = twiddles_[k * step]; // k * step < half/2: k < len/2, step = half/len
-                const float br = b[k].real() * w.real() - b[k].imag() * w.imag();
-                const float bi = b[k].real() * w.imag() + b[k].imag() * w.real();
-                const C t(br, bi);
-                b[k] = a[k] - t;
-                a[k] = a[k] + t;
+                const float tr = bRe[k] * wr[k] - bIm[k] * wi[k];
+                const float ti = bRe[k] * wi[k] + bIm[k] * wr[k];
+                bRe[k] = aRe[k] - tr;
+                bIm[k] = aIm[k] - ti;
+                aRe[k] += tr;
+                aIm[k] += ti;
             }
         }
     }
     // Split: X[k] = (Z[k] + conj(Z[half-k]))/2 - i/2 * W^k * (Z[k] - conj(Z[half-k])),
-    // worked from both ends towards the middle so that it runs in place.
-    const C z0 = output[0];
-    output[0] = C(z0.real() + z0.imag(), 0.0f);
-    output[half_] = C(z0.real() - z0.imag(), 0.0f);
+    // with X[half-k] = conj(E[k] - W^k O[k]) from the same pair.
+    output[0] = C(re[0] + im[0], 0.0f);
+    output[half_] = C(re[0] - im[0], 0.0f);
     for (std::size_t k = 1; k <= half_ / 2; ++k) {
         const std::size_t m = half_ - k;
-        const C zk = output[k];
-        const C zm = output[m];
+        const C zk(re[k], im[k]);
+        const C zm(re[m], im[m]);
         const C even = (zk + std::conj(zm)) * 0.5f;
         const C odd = (zk - std::conj(zm)) * C(0.0f, -0.5f);
         const C wk = splitTwiddles_[k];
-        output[k] = even + wk * odd;
-        if (m != k) {
-            // X[m] = conj(E[k]) - conj(W^k * O[k]), from the same pair.
-            output[m] = std::conj(even - wk * odd);
-        }
+        const C rotated(wk.real() * odd.real() - wk.imag() * odd.imag(), wk.real() * odd.imag() + wk.imag() * odd.real());
+        output[k] = even + rotated;
+        if (m != k)
+            output[m] = std::conj(even - rotated);
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Forward FFT of real input for power-of-two sizes, 2 to 65536 samples: a complex FFT of half
 // the size on the even/odd samples packed as complex numbers, then split into the real
-// spectrum. Plans are immutable once built, so one plan serves any number of threads.
+// spectrum. The complex FFT works on separate real and imaginary arrays with each pass's
+// twiddles side by side, so that its inner loops run over contiguous memory and vectorise.
+// Plans are immutable once built, so one plan serves any number of threads.
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace bassengine {
@@ -26,8 +29,11 @@ public:
 private:
     std::size_t size_;
     std::size_t half_;
-    std::vector<std::size_t> bitReverse_;          // for the half-size complex FFT
-    std::vector<std::complex<float>> twiddles_;    // exp(-2 pi i k / half), k < half/2
+    std::vector<std::uint32_t> bitReverse_; // for the half-size complex FFT
+    // Twiddles of the pass that joins blocks of length len: exp(-2 pi i k / len), k < len/2,
+    // stored from index len/2 - 1 on (passes len = 4, 8, ..., half; len = 2 needs none).
+    std::vector<float> twiddleRe_;
+    std::vector<float> twiddleIm_;
     std::vector<std::complex<float>> splitTwiddles_; // exp(-2 pi i k / size), k <= half/2
 };
 

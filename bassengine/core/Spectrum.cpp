@@ -62,9 +62,11 @@ void computeSpectrum(const float* frames, std::size_t available, std::uint32_t c
     // |X| = A * M/4, a constant d gives |X0| = d * M/2.
     const float acScale = 4.0f / static_cast<float>(fftSamples);
     const std::size_t n = fftSamples / 2;
-    magnitudes[0] = std::abs(bins[0]) * acScale * 0.5f;
+    // sqrt of the squares rather than std::abs: hypot's overflow care costs more than the FFT.
+    auto magnitude = [&](std::size_t k) { return std::sqrt(bins[k].real() * bins[k].real() + bins[k].imag() * bins[k].imag()); };
+    magnitudes[0] = magnitude(0) * acScale * 0.5f;
     for (std::size_t k = 1; k < n; ++k)
-        magnitudes[k] = std::abs(bins[k]) * acScale;
+        magnitudes[k] = magnitude(k) * acScale;
 }
 
 } // namespace bassengine
