@@ -8,8 +8,10 @@
 #include <wrl/client.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "RenderTargetReadback.h"

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,8 @@ protected:
 TEST(ShaderResources, BothProgramsAreCompiledContainersInThisModule)
 {
     for (const wchar_t* name : {L"VERTEXSHADERTAV", L"PIXELSHADERTAV"}) {
+        EXPECT_NE(FindResourceExW(OwnModule(), L"SHADERS", name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)), nullptr)
+            << "not language neutral";
         const auto program = LoadModuleResource(OwnModule(), name, L"SHADERS");
         ASSERT_GE(program.size(), 32u);
         EXPECT_EQ(std::memcmp(program.data(), "DXBC", 4), 0);
