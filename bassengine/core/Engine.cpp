@@ -836,9 +836,12 @@ BOOL Engine::channelGetAttribute(DWORD handle, DWORD attrib, float* value)
 
 DWORD Engine::dataFromHistory(const Channel& channel, const SampleHistory& history, std::size_t skipNewest, void* buffer, DWORD length)
 {
+    // A work buffer per thread: nothing here calls out, so it is never in use twice, and a
+    // frame's worth of data is not allocated anew for every frame (costly on Wine's heap).
+    thread_local std::vector<float> frames;
     const auto request = parseRequest(length, buffer);
     if (request->kind == DataRequest::Kind::Fft) {
-        std::vector<float> frames(request->fftSamples * channel.chans);
+        frames.resize(request->fftSamples * channel.chans);
         const std::size_t got = history.copyNewest(frames.data(), request->fftSamples, skipNewest);
         computeSpectrum(frames.data(), got, channel.chans, request->fftSamples, static_cast<float*>(buffer));
         setError(BASS_OK);
@@ -846,7 +849,7 @@ DWORD Engine::dataFromHistory(const Channel& channel, const SampleHistory& histo
     }
     const std::size_t sampleBytes = request->asFloat ? 4 : channel.bytesPerSample();
     const std::size_t wanted = request->bytes / (sampleBytes * channel.chans);
-    std::vector<float> frames(wanted * channel.chans);
+    frames.resize(wanted * channel.chans);
     const std::size_t got = history.copyNewest(frames.data(), wanted, skipNewest);
     floatToNative(frames.data(), got * channel.chans, request->asFloat || channel.isFloat, buffer);
     setError(BASS_OK);

@@ -47,7 +47,12 @@ void computeSpectrum(const float* frames, std::size_t available, std::uint32_t c
 {
     const RealFft& fft = RealFft::forSize(fftSamples);
     const std::vector<float>& window = hannWindow(fftSamples);
-    std::vector<float> mono(fftSamples, 0.0f);
+    // Work buffers per thread: large allocations on every frame cost more than the FFT under
+    // some heaps (Wine's maps and unmaps blocks of this size each time).
+    thread_local std::vector<float> mono;
+    thread_local std::vector<std::complex<float>> bins;
+    mono.assign(fftSamples, 0.0f);
+    bins.resize(fftSamples / 2 + 1);
     const std::size_t used = available < fftSamples ? available : fftSamples;
     const float channelScale = channels > 0 ? 1.0f / static_cast<float>(channels) : 0.0f;
     for (std::size_t n = 0; n < used; ++n) {
@@ -56,7 +61,6 @@ void computeSpectrum(const float* frames, std::size_t available, std::uint32_t c
             sum += frames[n * channels + c];
         mono[n] = sum * channelScale * window[n];
     }
-    std::vector<std::complex<float>> bins(fftSamples / 2 + 1);
     fft.transform(mono.data(), bins.data());
     // The periodic Hann window sums to M/2: a sine of amplitude A at a bin centre gives
     // |X| = A * M/4, a constant d gives |X0| = d * M/2.

@@ -278,7 +278,8 @@ DWORD WasapiOutputs::getData(void* buffer, DWORD length)
         const auto samples = fftSamplesForFlag(length);
         if (!samples)
             return setError_(BASS_ERROR_ILLPARAM), kFailure;
-        std::vector<float> frames(*samples * d->chans);
+        thread_local std::vector<float> frames; // see Engine::dataFromHistory
+        frames.resize(*samples * d->chans);
         const std::size_t got = d->heard->copyNewest(frames.data(), *samples);
         computeSpectrum(frames.data(), got, d->chans, *samples, static_cast<float*>(buffer));
         setError_(BASS_OK);
