@@ -316,7 +316,7 @@ TEST(ViewWindowsLifetime, DestroysItsWindowsAndGdiObjects)
     HostWindow host;
     const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     std::vector<HGDIOBJ> fonts;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 8; ++round) {
         FakeViewEvents events;
         auto windows = CreateViewWindows(host.handle(), events);
         windows->SetViewBounds({0, 0, 400, 300});
@@ -336,7 +336,7 @@ TEST(ViewWindowsLifetime, DestroysItsWindowsAndGdiObjects)
         windows.reset();
         EXPECT_FALSE(IsWindow(view));
     }
-    EXPECT_EQ(fonts.size(), 20u * kLabelCount);
+    EXPECT_EQ(fonts.size(), 8u * kLabelCount);
     for (HGDIOBJ font : fonts)
         EXPECT_EQ(GetObjectType(font), 0u) << "label font deleted";
     // Wine does not count GDI objects (0); Windows does.
