@@ -49,6 +49,9 @@ void TTavorin::StartRendering() {
 
 void TTavorin::StopRendering() {
     if (!RenderThread_) return;
+    // A frame handler cannot wait for its own frame to end; refusing leaves the view drawing
+    // instead of ending its thread halfway.
+    if (RenderThread_->IsCurrentThread()) throw OndavixError("Error: rendering cannot be stopped from a frame.");
     RenderThread_->Terminate();
     RenderThread_->WaitFor();
     RenderThread_.reset();
