@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "fakes/ViewHarness.h"
@@ -315,6 +316,32 @@ TEST_F(ViewLifeCycleTest, StopRenderingWaitsForTheFrameInProgress) {
     const int ended = framesEnded.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(framesEnded.load(), ended);
+}
+
+// A frame handler that asks its own view to rebuild (a host calling back into the library from its
+// FFT callback) cannot stop the thread it runs on: the call fails and the view goes on drawing.
+TEST_F(ViewLifeCycleTest, ARebuildAskedForOnTheRenderThreadFailsAndRenderingGoesOn) {
+    TTavorin& v = MakeView();
+    FrameWatch watch;
+    std::atomic<bool> asked{false};
+    std::string error;
+    StopRenderingAtExit stop(view);
+    watch.Attach(v);
+    v.SetAfterD3DRender([&](TTavorin& sender) {
+        if (asked.exchange(true)) return;
+        try {
+            sender.D3DReInitialize();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    });
+    v.StartRendering();
+    ASSERT_TRUE(WaitUntil([&] { return asked.load(); }));
+
+    EXPECT_TRUE(watch.WaitForFrames(3)) << "rendering stopped";
+    EXPECT_EQ(error.rfind("Error: ", 0), 0u) << error;
+    EXPECT_NE(v.Renderer(), nullptr);
+    EXPECT_EQ(Record().creations.size(), 1u);
 }
 
 TEST_F(ViewLifeCycleTest, AFailingFrameEndsTheThreadQuietlyUntilReinitialised) {
