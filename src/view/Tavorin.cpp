@@ -17,6 +17,30 @@
 #include "view/PanelLayout.h"
 
 namespace ondavix {
+namespace {
+
+// The view whose frame runs on this thread, if any. A frame's handlers run on the render thread
+// (from its very first frame, before the host thread has even stored the thread object) or, when
+// a host calls Render itself, on the host's: either way the frame cannot wait for itself to end
+// nor have its renderer released under it.
+thread_local const TTavorin* viewInFrame = nullptr;
+
+class FrameMark {
+public:
+    explicit FrameMark(const TTavorin* view) : previous_(viewInFrame) { viewInFrame = view; }
+    ~FrameMark() { viewInFrame = previous_; }
+    FrameMark(const FrameMark&) = delete;
+    FrameMark& operator=(const FrameMark&) = delete;
+
+private:
+    const TTavorin* previous_;
+};
+
+void RefuseInsideFrame(const TTavorin* view) {
+    if (viewInFrame == view) throw OndavixError("Error: rendering cannot be stopped or rebuilt from a frame.");
+}
+
+} // namespace
 
 TTavorin::TTavorin(const TavorinPlatform& platform)
     : platform_(platform), bass_(platform.bass ? *platform.bass : ProcessBass()) {
@@ -43,21 +67,21 @@ TTavorin::~TTavorin() {
 // Life cycle
 
 void TTavorin::StartRendering() {
+    if (viewInFrame == this) return; // a frame is running: it is rendering already
     if (!Renderer_) D3DInit();
     if (!RenderThread_) RenderThread_ = std::make_unique<TTavorinRenderThread>(*this);
 }
 
 void TTavorin::StopRendering() {
+    RefuseInsideFrame(this);
     if (!RenderThread_) return;
-    // A frame handler cannot wait for its own frame to end; refusing leaves the view drawing
-    // instead of ending its thread halfway.
-    if (RenderThread_->IsCurrentThread()) throw OndavixError("Error: rendering cannot be stopped from a frame.");
     RenderThread_->Terminate();
     RenderThread_->WaitFor();
     RenderThread_.reset();
 }
 
 bool TTavorin::D3DInit() {
+    RefuseInsideFrame(this);
     try {
         windows_->SetViewColor(FBackgroundColorText);
         windows_->SetInnerColor(FBackgroundColorText);
@@ -390,6 +414,7 @@ void TTavorin::Render() {
     std::lock_guard lock(FRenderCriticalSection);
     IRenderer* renderer = Renderer_.get();
     if (!renderer || !renderer->Device() || !renderer->DeviceContext()) return;
+    const FrameMark frame(this);
     if (FBeforeD3DRender) FBeforeD3DRender(*this);
     try {
         renderer->Clear(ArgbToFloats(FBackgroundColor.load()));

@@ -22,8 +22,6 @@ public:
     void WaitFor();
     // True once the loop has ended, by request or because a frame failed.
     bool Finished() const { return finished_.load(); }
-    // True when called from inside a frame, where the thread cannot be stopped and waited for.
-    bool IsCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
 private:
     void Execute();
