@@ -234,6 +234,25 @@ TEST_F(FrameCompositionTest, ABeforeD3DRenderFailurePassesUnchangedAndFreesTheLo
     EXPECT_TRUE(finished) << "render lock still held after the failed handler";
 }
 
+TEST_F(FrameCompositionTest, AFrameHandlerCannotReleaseTheRendererUnderItsFrame) {
+    TTavorin& v = MakeFrameView();
+    std::string error;
+    v.SetBeforeD3DRender([&](TTavorin& sender) {
+        try {
+            sender.D3DFree();
+        } catch (const OndavixError& e) {
+            error = e.what();
+        }
+    });
+
+    v.Render();
+
+    EXPECT_EQ(error.rfind("Error: ", 0), 0u) << error;
+    EXPECT_NE(v.Renderer(), nullptr);
+    EXPECT_EQ(Record().renderersAlive, 1);
+    EXPECT_EQ(Record().presents, 1);
+}
+
 TEST_F(FrameCompositionTest, FrameHandlersMayUseLockingOperationsOfTheirView) {
     TTavorin& v = MakeFrameView();
     v.SetAfterD3DRender([](TTavorin& sender) { sender.SetBASSFFTFlag(0x80000002u); });

@@ -344,6 +344,19 @@ TEST_F(ViewLifeCycleTest, ARebuildAskedForOnTheRenderThreadFailsAndRenderingGoes
     EXPECT_EQ(Record().creations.size(), 1u);
 }
 
+TEST_F(ViewLifeCycleTest, StartRenderingFromAFrameStartsNoSecondThread) {
+    TTavorin& v = MakeView();
+    FrameWatch watch;
+    StopRenderingAtExit stop(view);
+    watch.Attach(v);
+    // From the very first frame on, while the host thread may still be storing the thread.
+    v.SetAfterD3DRender([](TTavorin& sender) { sender.StartRendering(); });
+    v.StartRendering();
+    ASSERT_TRUE(watch.WaitForFrames(5));
+    EXPECT_EQ(watch.Threads(), 1u);
+    EXPECT_EQ(Record().creations.size(), 1u);
+}
+
 TEST_F(ViewLifeCycleTest, AFailingFrameEndsTheThreadQuietlyUntilReinitialised) {
     TTavorin& v = MakeView();
     FrameWatch watch;
