@@ -57,7 +57,7 @@ build_config() {
     win32) args=(-DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-win32.cmake") ;;
   esac
   echo "== build: $config"
-  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}" >"$dir.configure.log" 2>&1 ||
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${args[@]}" >"$dir.configure.log" 2>&1 ||
     { mkdir -p build; cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j 2 2>&1 | tail -n 30
   return "${PIPESTATUS[0]}"
@@ -86,7 +86,7 @@ build_targets() {
   local dir=${ONDAVIX_BUILD_DIR:-build/$width}
   if [ ! -f "$dir/build.ninja" ]; then
     mkdir -p "$(dirname "$dir")"
-    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$width.cmake" >"$dir.configure.log" 2>&1 ||
       { cat "$dir.configure.log"; return 1; }
   fi
