@@ -1,0 +1,253 @@
+// Frame acquisition against the real engine (bass.dll, bassmix.dll, basswasapi.dll next to this
+// program), bound the way the library binds them: streams, mixer sources heard through a WASAPI
+// output, splitters and WASAPI devices, each asked the way a frame asks.
+#include "bassengine/bass.h"
+#include "bassengine/bassmix.h"
+#include "bassengine/basswasapi.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "audio/BassBinding.h"
+#include "audio/FftSize.h"
+#include "audio/FrameFetch.h"
+
+namespace ondavix::test {
+namespace {
+
+constexpr DWORD kFft4096 = 0x80000004u; // 2048 values from 4096 samples
+constexpr std::uint32_t kValues = 2048;
+constexpr DWORD kRate = 44100;
+
+// The binding under test, and BASS initialised once for the program, as a host does.
+class EngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        binding = std::make_unique<BassBinding>(std::vector<std::wstring>{OwnModuleDirectory()});
+        binding->LoadAll();
+        ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    }
+    void TearDown() override
+    {
+        BASS_Free();
+        binding.reset();
+    }
+    static inline std::unique_ptr<BassBinding> binding;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment); // gtest owns it
+
+const BassApi& Bass() { return EngineEnvironment::binding->Api(); }
+
+struct Sine {
+    std::atomic<std::uint64_t> frame{0};
+};
+
+// A stereo float 1 kHz sine at full scale.
+DWORD CALLBACK SineProc(HSTREAM, void* buffer, DWORD length, void* user)
+{
+    auto& sine = *static_cast<Sine*>(user);
+    auto* out = static_cast<float*>(buffer);
+    for (DWORD i = 0; i < length / 8; ++i) {
+        const std::uint64_t f = sine.frame++;
+        out[2 * i] = out[2 * i + 1] =
+            static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(f % kRate) / kRate));
+    }
+    return length;
+}
+
+std::uint32_t ToneBin() { return static_cast<std::uint32_t>(std::lround(1000.0 * 2.0 * kValues / kRate)); }
+
+struct Fetched {
+    FetchResult result;
+    std::vector<float> values;
+    std::uint32_t PeakBin() const
+    {
+        return static_cast<std::uint32_t>(std::max_element(values.begin(), values.end()) - values.begin());
+    }
+    bool Flat() const
+    {
+        return std::all_of(values.begin(), values.end(), [](float v) { return v == 0.0f; });
+    }
+};
+
+// One frame's fetch as a view makes it: a zero-filled buffer, the chunk of a stereo float channel.
+Fetched Fetch(std::uint32_t channel, std::int32_t wasapiOutputDevice = -1)
+{
+    FetchRequest request;
+    request.channel = channel;
+    request.fftFlag = kFft4096;
+    request.bufferChunkSize = BufferChunkSize(kValues, 2, true);
+    request.wasapiOutputDevice = wasapiOutputDevice;
+    Fetched fetched{FetchResult::Skip, std::vector<float>(kValues, 0.0f)};
+    fetched.result = FetchFFTData(Bass(), request, fetched.values);
+    return fetched;
+}
+
+TEST(LiveFrameFetch, AllThreeLibrariesAreBound)
+{
+    EXPECT_TRUE(Bass().BASSLoaded);
+    EXPECT_TRUE(Bass().BASSmixLoaded);
+    EXPECT_TRUE(Bass().BASSWASAPILoaded);
+}
+
+TEST(LiveFrameFetch, APlayingStreamGivesItsToneAndAPausedOrStoppedOneAFlatLine)
+{
+    Sine sine;
+    const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT, SineProc, &sine);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+    Sleep(300); // the engine serves what was heard: let more than 4096 samples play
+
+    const Fetched playing = Fetch(stream);
+    EXPECT_EQ(playing.result, FetchResult::GoOn);
+    EXPECT_EQ(playing.PeakBin(), ToneBin());
+    EXPECT_GT(playing.values[ToneBin()], 0.5f);
+
+    ASSERT_TRUE(BASS_ChannelPause(stream));
+    const Fetched paused = Fetch(stream);
+    EXPECT_EQ(paused.result, FetchResult::GoOn);
+    EXPECT_TRUE(paused.Flat());
+
+    ASSERT_TRUE(BASS_ChannelStop(stream));
+    const Fetched stopped = Fetch(stream);
+    EXPECT_EQ(stopped.result, FetchResult::GoOn);
+    EXPECT_TRUE(stopped.Flat());
+    EXPECT_TRUE(BASS_StreamFree(stream));
+
+    // A freed handle is not playing either.
+    EXPECT_TRUE(Fetch(stream).Flat());
+}
+
+TEST(LiveFrameFetch, ASplitterBelowTheChunkIsNotReadAndAFullOneIs)
+{
+    Sine sine;
+    const HSTREAM source = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineProc, &sine);
+    const HSTREAM reader = BASS_Split_StreamCreate(source, BASS_STREAM_DECODE, nullptr);
+    const HSTREAM viewed = BASS_Split_StreamCreate(source, BASS_STREAM_DECODE, nullptr);
+    ASSERT_NE(viewed, 0u) << BASS_ErrorGetCode();
+    const std::uint32_t chunk = BufferChunkSize(kValues, 2, true);
+
+    // Half a chunk waiting: the frame skips and leaves it there.
+    std::vector<float> raw(chunk / 8);
+    ASSERT_EQ(BASS_ChannelGetData(reader, raw.data(), chunk / 2), chunk / 2);
+    ASSERT_EQ(BASS_Split_StreamGetAvailable(viewed), chunk / 2);
+    EXPECT_EQ(Fetch(viewed).result, FetchResult::Skip);
+    EXPECT_EQ(BASS_Split_StreamGetAvailable(viewed), chunk / 2);
+
+    // A whole chunk: read, with the tone.
+    ASSERT_EQ(BASS_ChannelGetData(reader, raw.data(), chunk / 2), chunk / 2);
+    ASSERT_EQ(BASS_Split_StreamGetAvailable(viewed), chunk);
+    const Fetched full = Fetch(viewed);
+    EXPECT_EQ(full.result, FetchResult::GoOn);
+    EXPECT_EQ(full.PeakBin(), ToneBin());
+    EXPECT_EQ(BASS_Split_StreamGetAvailable(viewed), 0u);
+    for (HSTREAM h : {source, reader, viewed}) {
+        EXPECT_TRUE(BASS_StreamFree(h));
+    }
+}
+
+// With no output started, the buffered amount cannot be read: the frame skips. (A view that names
+// an output that was not started while another one plays reads the playing one: the switch of
+// the current device is not checked.)
+TEST(LiveFrameFetch, AMixerSourceWithNoReadableOutputSkips)
+{
+    const HSTREAM mixer = BASS_Mixer_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE);
+    Sine sine;
+    const HSTREAM source = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineProc, &sine);
+    ASSERT_TRUE(BASS_Mixer_StreamAddChannel(mixer, source, BASS_MIXER_CHAN_BUFFER)) << BASS_ErrorGetCode();
+    std::vector<float> mixed(8192);
+    ASSERT_EQ(BASS_ChannelGetData(mixer, mixed.data(), 8192 * 4), 8192u * 4);
+    ASSERT_EQ(BASS_WASAPI_GetData(nullptr, BASS_DATA_AVAILABLE), 0xFFFFFFFFu);
+    for (std::int32_t output : {0, 1}) {
+        EXPECT_EQ(Fetch(source, output).result, FetchResult::Skip) << output;
+    }
+    // Without an output device the same source is read as a mixer source.
+    const Fetched direct = Fetch(source);
+    EXPECT_EQ(direct.result, FetchResult::GoOn);
+    EXPECT_EQ(direct.PeakBin(), ToneBin());
+    BASS_StreamFree(source);
+    BASS_StreamFree(mixer);
+}
+
+struct WasapiFeed {
+    HSTREAM mixer = 0;
+    std::atomic<int> calls{0};
+};
+
+DWORD CALLBACK WasapiProc(void* buffer, DWORD length, void* user)
+{
+    auto& feed = *static_cast<WasapiFeed*>(user);
+    ++feed.calls;
+    const DWORD got = BASS_ChannelGetData(feed.mixer, buffer, length);
+    return got == 0xFFFFFFFFu ? 0 : got;
+}
+
+// A 1 kHz mixer source playing through simulated WASAPI output 0.
+class HeardThroughWasapi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        feed_.mixer = BASS_Mixer_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE);
+        source_ = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineProc, &sine_);
+        ASSERT_TRUE(BASS_Mixer_StreamAddChannel(feed_.mixer, source_, BASS_MIXER_CHAN_BUFFER)) << BASS_ErrorGetCode();
+        ASSERT_TRUE(BASS_WASAPI_Init(0, kRate, 2, BASS_WASAPI_SHARED, 0.2f, 0.0f, WasapiProc, &feed_)) << BASS_ErrorGetCode();
+        ASSERT_TRUE(BASS_WASAPI_Start());
+        for (int i = 0; i < 500 && feed_.calls < 5; ++i) Sleep(10);
+        Sleep(300); // more than 4096 samples heard
+    }
+    void TearDown() override
+    {
+        BASS_WASAPI_Free();
+        BASS_StreamFree(source_);
+        BASS_StreamFree(feed_.mixer);
+    }
+
+    Sine sine_;
+    WasapiFeed feed_;
+    HSTREAM source_ = 0;
+};
+
+TEST_F(HeardThroughWasapi, AMixerSourceGivesWhatTheOutputPlaysAndTheDeviceIsRestored)
+{
+    const DWORD before = BASS_WASAPI_GetDevice();
+    const Fetched heard = Fetch(source_, 0);
+    EXPECT_EQ(heard.result, FetchResult::GoOn);
+    EXPECT_EQ(heard.PeakBin(), ToneBin());
+    EXPECT_EQ(BASS_WASAPI_GetDevice(), before);
+    // The latency set for the read is taken off again.
+    float latency = -1.0f;
+    EXPECT_TRUE(BASS_ChannelGetAttribute(source_, BASS_ATTRIB_MIXER_LATENCY, &latency));
+    EXPECT_EQ(latency, 0.0f);
+}
+
+
+TEST_F(HeardThroughWasapi, ChannelsOneTo254NameWasapiDevicesBeforeAnyOutputDevice)
+{
+    const DWORD before = BASS_WASAPI_GetDevice();
+    // Channel 1 is device 0, read directly, whatever output device the view names.
+    const Fetched device = Fetch(1, 1);
+    EXPECT_EQ(device.result, FetchResult::GoOn);
+    EXPECT_EQ(device.PeakBin(), ToneBin());
+    EXPECT_EQ(BASS_WASAPI_GetDevice(), before);
+    // Device values the simulation does not have still go on (this source never skips) and put
+    // the current device back.
+    for (std::uint32_t channel : {2u, 254u}) {
+        EXPECT_EQ(Fetch(channel, 0).result, FetchResult::GoOn) << channel;
+        EXPECT_EQ(BASS_WASAPI_GetDevice(), before) << channel;
+    }
+    // 255 is past the device range: a BASS channel value, here no channel at all.
+    EXPECT_TRUE(Fetch(255).Flat());
+}
+
+} // namespace
+} // namespace ondavix::test

@@ -1,0 +1,133 @@
+#include "LiveHarness.h"
+
+#include <d3d11.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "d3d/D3DRendererBackend.h"
+#include "scene/FrameTransforms.h"
+#include "scene/MatrixMath.h"
+#include "scene/SpectrumMesh.h"
+
+namespace ondavix::test {
+
+class CapturingRendererFactory::CapturingRenderer final : public IRenderer {
+public:
+    CapturingRenderer(CapturingRendererFactory& owner, std::unique_ptr<IRenderer> real)
+        : owner_(owner), real_(std::move(real))
+    {
+    }
+
+    void* Device() const override { return real_->Device(); }
+    void* DeviceContext() const override { return real_->DeviceContext(); }
+    VertexBufferRef CreateStaticVertexBuffer(std::span<const TColorVertex> vertices) override
+    {
+        return real_->CreateStaticVertexBuffer(vertices);
+    }
+    VertexBufferRef CreateDynamicVertexBuffer(std::span<const TColorVertex> vertices) override
+    {
+        return real_->CreateDynamicVertexBuffer(vertices);
+    }
+    bool WriteDynamicVertexBuffer(IVertexBuffer& buffer, std::span<const TColorVertex> vertices) override
+    {
+        return real_->WriteDynamicVertexBuffer(buffer, vertices);
+    }
+    std::int32_t Clear(const TFourSingleArray& color) override { return real_->Clear(color); }
+    std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) override
+    {
+        return real_->SetMatrices(model, view, projection);
+    }
+    void Draw(IVertexBuffer* buffer, Topology topology, std::uint32_t count, std::uint32_t start) override
+    {
+        real_->Draw(buffer, topology, count, start);
+    }
+    std::int32_t Present() override
+    {
+        owner_.OnPresent(*real_);
+        return real_->Present();
+    }
+
+private:
+    CapturingRendererFactory& owner_;
+    std::unique_ptr<IRenderer> real_;
+};
+
+CapturingRendererFactory::CapturingRendererFactory() : real_(CreateD3DRendererFactory()) {}
+
+CapturingRendererFactory::~CapturingRendererFactory() = default;
+
+std::unique_ptr<IRenderer> CapturingRendererFactory::Create(void* window, int width, int height, std::uint32_t aaLevel)
+{
+    auto renderer = real_->Create(window, width, height, aaLevel);
+    if (!renderer) return nullptr;
+    lastWidth_ = width;
+    lastHeight_ = height;
+    ++created_;
+    return std::make_unique<CapturingRenderer>(*this, std::move(renderer));
+}
+
+void CapturingRendererFactory::RequestCapture(int afterFrames)
+{
+    std::lock_guard lock(captureMutex_);
+    capture_.reset();
+    captureAt_ = presents_.load() + static_cast<std::uint64_t>(afterFrames < 1 ? 1 : afterFrames);
+}
+
+std::optional<PixelImage> CapturingRendererFactory::TakeCapture()
+{
+    std::lock_guard lock(captureMutex_);
+    return std::exchange(capture_, std::nullopt);
+}
+
+void CapturingRendererFactory::OnPresent(IRenderer& renderer)
+{
+    presentThread_ = GetCurrentThreadId();
+    const std::uint64_t count = ++presents_;
+    std::lock_guard lock(captureMutex_);
+    if (captureAt_ == 0 || count < captureAt_) return;
+    captureAt_ = 0;
+    capture_ = ReadBackRenderTarget(static_cast<ID3D11DeviceContext*>(renderer.DeviceContext()));
+}
+
+PixelPoint PredictLinePixel(std::uint32_t fftSize, std::uint32_t index, float y, double zoom, double scroll, int width,
+                            int height)
+{
+    const float x = static_cast<float>(index) * SpectrumXStep(fftSize);
+    const Matrix4 world = SpectrumWorldMatrix(zoom);
+    const Matrix4 view = SceneViewMatrix(SpectrumCameraX(zoom, scroll));
+    const Matrix4 projection = SceneProjectionMatrix();
+    const Vector4 clip = TransformPoint(TransformPoint(TransformPoint(Vector4{x, y, -0.01f, 1.0f}, world), view), projection);
+    const double ndcX = static_cast<double>(clip.x) / clip.w;
+    const double ndcY = static_cast<double>(clip.y) / clip.w;
+    return {(ndcX + 1.0) * 0.5 * width, (1.0 - ndcY) * 0.5 * height};
+}
+
+bool SavePpm(const PixelImage& image, const char* path)
+{
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%u %u\n255\n", image.width, image.height);
+    for (const Rgba8& pixel : image.pixels) std::fwrite(pixel.data(), 1, 3, file);
+    return std::fclose(file) == 0;
+}
+
+std::set<DWORD> ProcessThreadIds()
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateToolhelp32Snapshot failed");
+    std::set<DWORD> ids;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == self) ids.insert(entry.th32ThreadID);
+        entry.dwSize = sizeof entry;
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
+} // namespace ondavix::test
