@@ -65,18 +65,18 @@ std::vector<HWND> ChildrenOf(HWND parent)
     return children;
 }
 
+BOOL CALLBACK CollectCaption(HWND window, LPARAM context)
+{
+    if (ClassOf(window) == L"TLabel" && IsWindowVisible(window))
+        reinterpret_cast<std::vector<std::wstring>*>(context)->push_back(TextOf(window));
+    return TRUE;
+}
+
 // Texts of the caption labels anywhere below `root`.
 std::vector<std::wstring> CaptionTexts(HWND root)
 {
     std::vector<std::wstring> texts;
-    EnumChildWindows(
-        root,
-        [](HWND window, LPARAM context) -> BOOL {
-            if (ClassOf(window) == L"TLabel" && IsWindowVisible(window))
-                reinterpret_cast<std::vector<std::wstring>*>(context)->push_back(TextOf(window));
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&texts));
+    EnumChildWindows(root, CollectCaption, reinterpret_cast<LPARAM>(&texts));
     return texts;
 }
 
