@@ -131,6 +131,7 @@ void TTavorin::D3DFree() {
 }
 
 void TTavorin::D3DReInitialize() {
+    RefuseInsideFrame(this); // before the thread field, which the host thread may be writing
     const bool wasRendering = RenderThread_ != nullptr;
     D3DFree();
     UpdateLayout();
@@ -140,6 +141,7 @@ void TTavorin::D3DReInitialize() {
 
 void TTavorin::HandleResize() {
     if (!constructed_) return;
+    RefuseInsideFrame(this);
     const bool wasRendering = RenderThread_ != nullptr;
     D3DFree();
     UpdateLayout();
