@@ -42,6 +42,8 @@ void RefuseInsideFrame(const TTavorin* view) {
 
 } // namespace
 
+bool TTavorin::InOwnFrame() const { return viewInFrame == this; }
+
 TTavorin::TTavorin(const TavorinPlatform& platform)
     : platform_(platform), bass_(platform.bass ? *platform.bass : ProcessBass()) {
     if (!platform_.createWindows || !platform_.rendererFactory) throw OndavixError("Error: view platform incomplete");

@@ -140,6 +140,9 @@ public:
     bool DoNotInitialize = false;
     IRenderer* Renderer() const { return Renderer_.get(); }
     bool IsRendering() const { return RenderThread_ != nullptr; }
+    // True on the thread that runs one of this view's frames (its handlers and callbacks): the view
+    // cannot be destroyed from there.
+    bool InOwnFrame() const;
     IViewWindows& Windows() { return *windows_; }
     const Matrix4& WorldMatrix() const { return matWorld; }
 

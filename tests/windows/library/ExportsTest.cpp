@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -273,6 +274,29 @@ TEST_F(OndavixDll, LaysOutPanelAndCaptionsAroundTheGrid) {
     EXPECT_EQ(zoomed.front(), "500 Hz");
     EXPECT_EQ(zoomed.back(), "12 KHz");
     EXPECT_EQ(api_.Free(view), -1);
+}
+
+// A callback that tries to free the view it is drawing for.
+t_Tavorin_Free g_freeFromCallback = nullptr;
+std::atomic<int> g_freeResult{1};
+
+std::int32_t ONDAVIX_CALL FreeItselfFrame(t_Tavorin_Display display, float*, std::int32_t) {
+    if (g_freeResult == 1) g_freeResult = g_freeFromCallback(display);
+    return 0;
+}
+
+TEST_F(OndavixDll, RefusesToFreeAViewFromItsOwnFrame) {
+    HostWindow host(300, 200);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    g_freeFromCallback = api_.Free;
+    g_freeResult = 1;
+    t_Tavorin_Params p = Params(view);
+    p.OnNeedFFTData = FreeItselfFrame;
+    ASSERT_EQ(api_.SetParams(view, &p), -1);
+    EXPECT_TRUE(PumpUntil([] { return g_freeResult != 1; }, 20s));
+    EXPECT_EQ(g_freeResult, 0);
+    EXPECT_EQ(api_.Free(view), -1) << "the view is still the host's to free";
 }
 
 TEST_F(OndavixDll, ReAlignFollowsTheHostAndReInitializeRebuilds) {
