@@ -56,21 +56,56 @@ std::uint64_t ThreadCpu()
     return ticks(kernel) + ticks(user);
 }
 
-// CPU time of the whole process as Linux counts it (Wine's threads and the Mesa rasterizer's own
-// threads alike), in seconds; negative when /proc cannot be read.
-double LinuxProcessCpuSeconds()
+// Reads a small Linux file through Wine's Z: drive.
+std::string ReadLinuxFile(const std::wstring& path)
 {
-    const HANDLE file = CreateFileW(L"Z:\\proc\\self\\stat", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return -1.0;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
     char text[1024] = {};
     DWORD read = 0;
     ReadFile(file, text, sizeof text - 1, &read, nullptr);
     CloseHandle(file);
+    return text;
+}
+
+// A process's /proc/<pid>/stat line. ("Z:\\proc\\self" would name the wineserver: Wine resolves
+// that link there.)
+std::string ReadProcStat(const std::wstring& pid) { return ReadLinuxFile(L"Z:\\proc\\" + pid + L"\\stat"); }
+
+// The Linux process that runs this program: the one /proc entry named after it (the kernel keeps
+// 15 characters of the name). Empty when there is not exactly one.
+std::wstring FindOwnLinuxPid()
+{
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &entry);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    std::wstring found;
+    int matches = 0;
+    do {
+        if (entry.cFileName[0] < L'0' || entry.cFileName[0] > L'9') continue;
+        if (ReadProcStat(entry.cFileName).find("(ondavix_live_be)") != std::string::npos) {
+            found = entry.cFileName;
+            ++matches;
+        }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return matches == 1 ? found : std::wstring{};
+}
+
+// CPU time of the whole process as Linux counts it (Wine's threads and the Mesa rasterizer's own
+// threads alike), in seconds; negative when it cannot be read.
+double LinuxProcessCpuSeconds()
+{
+    static const std::wstring pid = FindOwnLinuxPid();
+    if (pid.empty()) return -1.0;
+    const std::string text = ReadProcStat(pid);
     // Fields 14 and 15 (utime, stime) come after the command name in parentheses.
-    const char* p = std::strrchr(text, ')');
-    if (!p) return -1.0;
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1.0;
     unsigned long long utime = 0, stime = 0;
-    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return -1.0;
+    if (std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) {
+        return -1.0;
+    }
     return static_cast<double>(utime + stime) / 100.0; // USER_HZ is 100 on Linux
 }
 
@@ -83,92 +118,100 @@ double WindowsProcessCpuSeconds()
     return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
 }
 
-struct StepCost {
-    double fetch = 0, vertices = 0, upload = 0, copyHost = 0, copyMapped = 0; // microseconds per frame
+struct Figure {
+    double wallMicros = 0; // per frame
+    double cpuMicros = 0;  // this thread's CPU per frame
+    long frames = 0;
 };
 
-// One frame's line, step by step, repeated; wall time per step (the loop runs on one thread that
-// does nothing else, so on an idle core wall time is CPU time; the thread's CPU time is printed too).
+// Runs body(frame) until this thread has spent half a second of CPU on it (at least 50 frames,
+// at most 20 s): the thread CPU clock under Wine ticks in 10 ms steps.
+template <typename Body>
+Figure Measure(Body&& body)
+{
+    const std::uint64_t cpuStart = ThreadCpu();
+    const auto wallStart = Clock::now();
+    long frames = 0;
+    for (;;) {
+        for (int k = 0; k < 16; ++k) body(frames++);
+        const std::uint64_t cpu = ThreadCpu() - cpuStart;
+        if ((frames >= 50 && cpu >= 5'000'000) || Clock::now() - wallStart > std::chrono::seconds(20)) break;
+    }
+    Figure figure;
+    figure.frames = frames;
+    figure.wallMicros = std::chrono::duration<double, std::micro>(Clock::now() - wallStart).count() / frames;
+    figure.cpuMicros = static_cast<double>(ThreadCpu() - cpuStart) / 10.0 / frames;
+    return figure;
+}
+
+void PrintFigure(const char* name, const Figure& figure)
+{
+    std::printf("    %-34s %10.2f us CPU  %10.2f us wall  (%ld frames)\n", name, figure.cpuMicros, figure.wallMicros, figure.frames);
+}
+
+// One frame's line, step by step and whole, as a frame does it; then the floor of the same bytes.
 void BenchmarkLine(IRenderer& renderer, std::uint32_t fftSize, const BassApi& noBass)
 {
     const std::size_t vertexCount = fftSize - 1;
     const std::size_t bytes = vertexCount * sizeof(TColorVertex);
-    std::vector<TColorVertex> first(vertexCount);
-    VertexBufferRef buffer = renderer.CreateDynamicVertexBuffer(first);
+    std::printf("  FFT size %u: %zu vertices, %zu bytes\n", fftSize, vertexCount, bytes);
+    std::vector<TColorVertex> vertexes(vertexCount);
+    VertexBufferRef buffer = renderer.CreateDynamicVertexBuffer(vertexes);
     if (!buffer) {
-        std::printf("  FFT %5u: no vertex buffer\n", fftSize);
+        std::printf("    no vertex buffer\n");
         return;
     }
+    FetchRequest request;
+    request.callback = MovingFrame;
+    std::vector<float> values(fftSize, 0.0f);
+    FetchFFTData(noBass, request, values);
+
+    // The frame allocates both blocks afresh, the FFT buffer zero-filled, and asks the source.
+    PrintFigure("fetch (allocations + callback)", Measure([&](long) {
+        std::vector<TColorVertex> block(vertexCount);
+        std::vector<float> frame(fftSize, 0.0f);
+        FetchFFTData(noBass, request, frame);
+    }));
+    PrintFigure("vertices", Measure([&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); }));
+    PrintFigure("upload (map discard, copy, unmap)", Measure([&](long) { renderer.WriteDynamicVertexBuffer(*buffer, vertexes); }));
+    PrintFigure("whole line", Measure([&](long) {
+        std::vector<TColorVertex> block(vertexCount);
+        std::vector<float> frame(fftSize, 0.0f);
+        FetchFFTData(noBass, request, frame);
+        BuildSpectrumVertices(frame, 1.0, kSpectrumYellowRed, false, block);
+        renderer.WriteDynamicVertexBuffer(*buffer, block);
+    }));
+
+    std::vector<TColorVertex> hostCopy(vertexCount);
+    PrintFigure("floor: memcpy of the block", Measure([&](long frame) {
+        vertexes[static_cast<std::size_t>(frame) % vertexCount].y = static_cast<float>(frame);
+        std::memcpy(hostCopy.data(), vertexes.data(), bytes);
+    }));
+    if (hostCopy[0].y < -1.0f) std::printf("!"); // keeps the copies
+
+    auto* device = static_cast<ID3D11Device*>(renderer.Device());
     auto* context = static_cast<ID3D11DeviceContext*>(renderer.DeviceContext());
-    // The raw buffer behind the seam, for the mapped-copy floor.
     D3D11_BUFFER_DESC desc{};
     desc.ByteWidth = static_cast<UINT>(bytes);
     desc.Usage = D3D11_USAGE_DYNAMIC;
     desc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
     desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
     ID3D11Buffer* raw = nullptr;
-    static_cast<ID3D11Device*>(renderer.Device())->CreateBuffer(&desc, nullptr, &raw);
-
-    FetchRequest request;
-    request.callback = MovingFrame;
-    request.fftFlag = 0x80000004u;
-
-    // Enough frames for a steady figure at every size: about as many values in all.
-    const int frames = static_cast<int>(std::clamp<std::uint32_t>(8'000'000u / fftSize, 200u, 20000u));
-    StepCost cost;
-    std::vector<TColorVertex> source(vertexCount);
-    std::vector<TColorVertex> hostCopy(vertexCount);
-    auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
-
-    const std::uint64_t cpuStart = ThreadCpu();
-    const auto lineStart = Clock::now();
-    for (int f = 0; f < frames; ++f) {
-        const auto t0 = Clock::now();
-        // As a frame does it: both blocks allocated afresh, the buffer zero-filled.
-        std::vector<TColorVertex> vertexes(vertexCount);
-        std::vector<float> values(fftSize, 0.0f);
-        FetchFFTData(noBass, request, values);
-        const auto t1 = Clock::now();
-        BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes);
-        const auto t2 = Clock::now();
-        renderer.WriteDynamicVertexBuffer(*buffer, vertexes);
-        const auto t3 = Clock::now();
-        cost.fetch += micros(t1 - t0);
-        cost.vertices += micros(t2 - t1);
-        cost.upload += micros(t3 - t2);
-    }
-    const auto lineWall = Clock::now() - lineStart;
-    const double lineCpu = static_cast<double>(ThreadCpu() - cpuStart) / 10.0; // microseconds
-
-    for (int f = 0; f < frames; ++f) {
-        source[static_cast<std::size_t>(f) % vertexCount].y = static_cast<float>(f);
-        const auto t0 = Clock::now();
-        std::memcpy(hostCopy.data(), source.data(), bytes);
-        const auto t1 = Clock::now();
-        cost.copyHost += micros(t1 - t0);
-        if (raw) {
+    if (SUCCEEDED(device->CreateBuffer(&desc, nullptr, &raw))) {
+        PrintFigure("floor: map discard + memcpy + unmap", Measure([&](long) {
             D3D11_MAPPED_SUBRESOURCE mapped{};
-            const auto t2 = Clock::now();
             if (SUCCEEDED(context->Map(raw, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
-                std::memcpy(mapped.pData, source.data(), bytes);
+                std::memcpy(mapped.pData, vertexes.data(), bytes);
                 context->Unmap(raw, 0);
             }
-            cost.copyMapped += micros(Clock::now() - t2);
-        }
+        }));
+        raw->Release();
     }
-    if (hostCopy[0].y < -1.0f) std::printf("!"); // keeps the copies
-    if (raw) raw->Release();
-
-    const double n = frames;
-    std::printf("  FFT %5u (%6zu bytes, %5d frames): fetch %8.2f  vertices %8.2f  upload %8.2f  = line %8.2f us"
-                " (thread CPU %8.2f us)  |  floor: memcpy %7.2f us, map+memcpy+unmap %7.2f us\n",
-                fftSize, bytes, frames, cost.fetch / n, cost.vertices / n, cost.upload / n,
-                micros(lineWall) / n, lineCpu / n, cost.copyHost / n, cost.copyMapped / n);
 }
 
 void LineCosts()
 {
-    std::printf("Line cost per frame (one thread, real Direct3D device under Wine):\n");
+    std::printf("Line cost per frame (one thread, the real Direct3D device under Wine; CPU is this thread's):\n");
     HostWindow host(320, 240);
     CapturingRendererFactory factory;
     std::unique_ptr<IRenderer> renderer = factory.Create(host.Handle(), 320, 240, 4);
@@ -227,6 +270,11 @@ void ViewRates(int viewCount, double seconds)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 5.0;
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const std::string load = ReadLinuxFile(L"Z:\\proc\\loadavg");
+    std::printf("Machine: %lu logical processors, load average %s\n", system.dwNumberOfProcessors,
+                load.empty() ? "unknown" : load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1)).c_str());
     try {
         LineCosts();
         std::printf("Live views (frames counted at Present; each render thread sleeps 10 ms between frames):\n");
