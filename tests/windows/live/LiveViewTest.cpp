@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "HostWindow.h"
@@ -233,7 +234,7 @@ protected:
 
 TEST_F(LiveView, DrawsTheKnownFrameWhereTheTransformsPutItInBothSchemes)
 {
-    CreateView();
+    ASSERT_NO_FATAL_FAILURE(CreateView());
     for (const Scheme& scheme : {kYellowRed, kBlueRed}) {
         view_->SetSpectrumColor(scheme.value);
         const PixelImage image = Capture();
@@ -246,7 +247,7 @@ TEST_F(LiveView, DrawsTheKnownFrameWhereTheTransformsPutItInBothSchemes)
 
 TEST_F(LiveView, ZoomAndScrollMoveTheLineAsPredicted)
 {
-    CreateView();
+    ASSERT_NO_FATAL_FAILURE(CreateView());
     struct Case {
         double zoom, scroll;
     };
@@ -268,7 +269,7 @@ TEST_F(LiveView, ZoomAndScrollMoveTheLineAsPredicted)
 
 TEST_F(LiveView, TheCallbackRunsOnTheRenderThreadAfterCreation)
 {
-    CreateView();
+    ASSERT_NO_FATAL_FAILURE(CreateView());
     view_->SetGFXZoom(1.5); // host-thread property changes do not bring the callback over
     WaitForPresents(5);
     EXPECT_EQ(feed.lastDisplay.load(), static_cast<void*>(view_.get()));
@@ -282,7 +283,7 @@ TEST_F(LiveView, TheCallbackRunsOnTheRenderThreadAfterCreation)
 
 TEST_F(LiveView, AResizeWhileRenderingGoesOnRenderingAtTheNewSize)
 {
-    CreateView();
+    ASSERT_NO_FATAL_FAILURE(CreateView());
     ASSERT_EQ(factory_.RenderersCreated(), 1);
     view_->Windows().SetViewBounds({0, 0, 500, 360});
     EXPECT_TRUE(view_->IsRendering());
@@ -303,12 +304,12 @@ TEST_F(LiveView, AResizeWhileRenderingGoesOnRenderingAtTheNewSize)
 TEST_F(LiveView, FreeWhileRenderingReturnsAndLeavesNoThread)
 {
     // A first view brings up whatever threads the platform keeps for the whole process.
-    CreateView();
+    ASSERT_NO_FATAL_FAILURE(CreateView());
     view_.reset();
     PumpMessages();
     const std::set<DWORD> before = ProcessThreadIds();
 
-    CreateView();
+    ASSERT_NO_FATAL_FAILURE(CreateView());
     const DWORD renderThread = factory_.PresentThread();
     ASSERT_NE(renderThread, 0u);
     EXPECT_EQ(before.count(renderThread), 0u);
