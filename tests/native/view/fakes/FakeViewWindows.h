@@ -110,6 +110,9 @@ public:
 
     char DecimalSeparator() const override { return decimalSeparator; }
 
+    // Delivers an input message as the real windows do; false when the view drops it.
+    bool SendInput(InputEvent& event) { return events_.ForwardInput(event); }
+
 private:
     IViewWindowEvents& events_;
     Bounds view_;
