@@ -32,7 +32,16 @@ public:
     const BassApi& Api() const { return api_; }
 
 private:
+    template <typename Slot>
+    struct EntryPoint {
+        const char* name;
+        Slot& slot;
+    };
+
     HMODULE LoadFromSearchDirs(const wchar_t* fileName) const;
+    template <typename... Slots>
+    bool Bind(const wchar_t* fileName, HMODULE& module, bool& flag, EntryPoint<Slots>... entries);
+    static bool Unbind(HMODULE& module, bool& flag);
 
     std::vector<std::wstring> dirs_;
     HMODULE bass_ = nullptr;

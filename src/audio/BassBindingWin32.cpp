@@ -82,98 +82,60 @@ HMODULE BassBinding::LoadFromSearchDirs(const wchar_t* fileName) const {
     return module;
 }
 
-bool BassBinding::LoadBASS() {
-    if (bass_) return api_.BASSLoaded;
-    bass_ = LoadFromSearchDirs(L"bass.dll");
-    if (!bass_) return false;
-    const bool all = Resolve(bass_, "BASS_ChannelGetInfo", api_.BASS_ChannelGetInfo) &&
-                     Resolve(bass_, "BASS_ChannelIsActive", api_.BASS_ChannelIsActive) &&
-                     Resolve(bass_, "BASS_ChannelGetData", api_.BASS_ChannelGetData) &&
-                     Resolve(bass_, "BASS_ErrorGetCode", api_.BASS_ErrorGetCode) &&
-                     Resolve(bass_, "BASS_ChannelSetAttribute", api_.BASS_ChannelSetAttribute) &&
-                     Resolve(bass_, "BASS_ChannelBytes2Seconds", api_.BASS_ChannelBytes2Seconds);
-    if (!all) {
-        FreeLibrary(bass_);
-        bass_ = nullptr;
-        api_.BASS_ChannelGetInfo = nullptr;
-        api_.BASS_ChannelIsActive = nullptr;
-        api_.BASS_ChannelGetData = nullptr;
-        api_.BASS_ErrorGetCode = nullptr;
-        api_.BASS_ChannelSetAttribute = nullptr;
-        api_.BASS_ChannelBytes2Seconds = nullptr;
-        return false;
+template <typename... Slots>
+bool BassBinding::Bind(const wchar_t* fileName, HMODULE& module, bool& flag, EntryPoint<Slots>... entries) {
+    if (module) return flag;
+    module = LoadFromSearchDirs(fileName);
+    if (!module) return false;
+    // All entry points or none: a library that lacks one is freed again with its slots cleared.
+    if ((Resolve(module, entries.name, entries.slot) && ...)) {
+        flag = true;
+        return true;
     }
-    api_.BASSLoaded = true;
+    ((entries.slot = nullptr), ...);
+    FreeLibrary(module);
+    module = nullptr;
+    return false;
+}
+
+bool BassBinding::Unbind(HMODULE& module, bool& flag) {
+    if (!module) return false;
+    if (!FreeLibrary(module)) return false;
+    module = nullptr;
+    flag = false;
     return true;
+}
+
+bool BassBinding::LoadBASS() {
+    return Bind(L"bass.dll", bass_, api_.BASSLoaded,
+                EntryPoint{"BASS_ChannelGetInfo", api_.BASS_ChannelGetInfo},
+                EntryPoint{"BASS_ChannelIsActive", api_.BASS_ChannelIsActive},
+                EntryPoint{"BASS_ChannelGetData", api_.BASS_ChannelGetData},
+                EntryPoint{"BASS_ErrorGetCode", api_.BASS_ErrorGetCode},
+                EntryPoint{"BASS_ChannelSetAttribute", api_.BASS_ChannelSetAttribute},
+                EntryPoint{"BASS_ChannelBytes2Seconds", api_.BASS_ChannelBytes2Seconds});
 }
 
 bool BassBinding::LoadBASSmix() {
-    if (bassmix_) return api_.BASSmixLoaded;
-    bassmix_ = LoadFromSearchDirs(L"bassmix.dll");
-    if (!bassmix_) return false;
-    const bool all = Resolve(bassmix_, "BASS_Mixer_ChannelGetData", api_.BASS_Mixer_ChannelGetData) &&
-                     Resolve(bassmix_, "BASS_Split_StreamGetSource", api_.BASS_Split_StreamGetSource) &&
-                     Resolve(bassmix_, "BASS_Split_StreamGetAvailable", api_.BASS_Split_StreamGetAvailable);
-    if (!all) {
-        FreeLibrary(bassmix_);
-        bassmix_ = nullptr;
-        api_.BASS_Mixer_ChannelGetData = nullptr;
-        api_.BASS_Split_StreamGetSource = nullptr;
-        api_.BASS_Split_StreamGetAvailable = nullptr;
-        return false;
-    }
-    api_.BASSmixLoaded = true;
-    return true;
+    return Bind(L"bassmix.dll", bassmix_, api_.BASSmixLoaded,
+                EntryPoint{"BASS_Mixer_ChannelGetData", api_.BASS_Mixer_ChannelGetData},
+                EntryPoint{"BASS_Split_StreamGetSource", api_.BASS_Split_StreamGetSource},
+                EntryPoint{"BASS_Split_StreamGetAvailable", api_.BASS_Split_StreamGetAvailable});
 }
 
 bool BassBinding::LoadBASSWASAPI() {
-    if (basswasapi_) return api_.BASSWASAPILoaded;
-    basswasapi_ = LoadFromSearchDirs(L"basswasapi.dll");
-    if (!basswasapi_) return false;
-    const bool all = Resolve(basswasapi_, "BASS_WASAPI_GetDevice", api_.BASS_WASAPI_GetDevice) &&
-                     Resolve(basswasapi_, "BASS_WASAPI_SetDevice", api_.BASS_WASAPI_SetDevice) &&
-                     Resolve(basswasapi_, "BASS_WASAPI_GetDeviceInfo", api_.BASS_WASAPI_GetDeviceInfo) &&
-                     Resolve(basswasapi_, "BASS_WASAPI_GetInfo", api_.BASS_WASAPI_GetInfo) &&
-                     Resolve(basswasapi_, "BASS_WASAPI_GetData", api_.BASS_WASAPI_GetData) &&
-                     Resolve(basswasapi_, "BASS_WASAPI_Lock", api_.BASS_WASAPI_Lock);
-    if (!all) {
-        FreeLibrary(basswasapi_);
-        basswasapi_ = nullptr;
-        api_.BASS_WASAPI_GetDevice = nullptr;
-        api_.BASS_WASAPI_SetDevice = nullptr;
-        api_.BASS_WASAPI_GetDeviceInfo = nullptr;
-        api_.BASS_WASAPI_GetInfo = nullptr;
-        api_.BASS_WASAPI_GetData = nullptr;
-        api_.BASS_WASAPI_Lock = nullptr;
-        return false;
-    }
-    api_.BASSWASAPILoaded = true;
-    return true;
+    return Bind(L"basswasapi.dll", basswasapi_, api_.BASSWASAPILoaded,
+                EntryPoint{"BASS_WASAPI_GetDevice", api_.BASS_WASAPI_GetDevice},
+                EntryPoint{"BASS_WASAPI_SetDevice", api_.BASS_WASAPI_SetDevice},
+                EntryPoint{"BASS_WASAPI_GetDeviceInfo", api_.BASS_WASAPI_GetDeviceInfo},
+                EntryPoint{"BASS_WASAPI_GetInfo", api_.BASS_WASAPI_GetInfo},
+                EntryPoint{"BASS_WASAPI_GetData", api_.BASS_WASAPI_GetData},
+                EntryPoint{"BASS_WASAPI_Lock", api_.BASS_WASAPI_Lock});
 }
 
-bool BassBinding::UnloadBASS() {
-    if (!bass_) return false;
-    if (!FreeLibrary(bass_)) return false;
-    bass_ = nullptr;
-    api_.BASSLoaded = false;
-    return true;
-}
-
-bool BassBinding::UnloadBASSmix() {
-    if (!bassmix_) return false;
-    if (!FreeLibrary(bassmix_)) return false;
-    bassmix_ = nullptr;
-    api_.BASSmixLoaded = false;
-    return true;
-}
-
-bool BassBinding::UnloadBASSWASAPI() {
-    if (!basswasapi_) return false;
-    if (!FreeLibrary(basswasapi_)) return false;
-    basswasapi_ = nullptr;
-    api_.BASSWASAPILoaded = false;
-    return true;
-}
+bool BassBinding::UnloadBASS() { return Unbind(bass_, api_.BASSLoaded); }
+bool BassBinding::UnloadBASSmix() { return Unbind(bassmix_, api_.BASSmixLoaded); }
+bool BassBinding::UnloadBASSWASAPI() { return Unbind(basswasapi_, api_.BASSWASAPILoaded); }
 
 void BassBinding::LoadAll() {
     LoadBASS();
