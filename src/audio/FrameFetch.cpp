@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/HostCallbackGuard.h"
 #include "library/OndavixError.h"
 
 namespace ondavix {
@@ -81,7 +82,8 @@ FetchResult FromFirstSource(const BassApi& bass, const FetchRequest& request, st
         return (*request.event)(buffer.data(), count) == 0 ? FetchResult::Skip : FetchResult::GoOn;
     }
     if (request.callback) {
-        return request.callback(request.display, buffer.data(), count) == 0 ? FetchResult::Skip : FetchResult::GoOn;
+        return CallHostFrameCallback(request.callback, request.display, buffer.data(), count) == 0 ? FetchResult::Skip
+                                                                                             : FetchResult::GoOn;
     }
     if (IsWasapiDevice(bass, request.channel)) return FromWasapiDevice(bass, request, buffer);
     if (bass.BASSWASAPILoaded && request.wasapiOutputDevice >= 0) {
