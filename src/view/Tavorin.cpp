@@ -40,12 +40,18 @@ void RefuseInsideFrame(const TTavorin* view) {
     if (viewInFrame == view) throw OndavixError("Error: rendering cannot be stopped or rebuilt from a frame.");
 }
 
+// A view built without libraries draws only what its event or callback supplies.
+const BassApi& NoBassLibraries() {
+    static const BassApi none;
+    return none;
+}
+
 } // namespace
 
 bool TTavorin::InOwnFrame() const { return viewInFrame == this; }
 
 TTavorin::TTavorin(const TavorinPlatform& platform)
-    : platform_(platform), bass_(platform.bass ? *platform.bass : ProcessBass()) {
+    : platform_(platform), bass_(platform.bass ? *platform.bass : NoBassLibraries()) {
     if (!platform_.createWindows || !platform_.rendererFactory) throw OndavixError("Error: view platform incomplete");
     // The windows come up with the panel defaults: black, lowered bevel, no caption, the inner
     // panel filling the view with its placeholder visible, eleven hidden labels.
