@@ -1,6 +1,7 @@
 #include "library/ParamsRecord.h"
 
 #include <cstring>
+#include <exception>
 
 #include "library/OndavixError.h"
 #include "view/Tavorin.h"
@@ -37,10 +38,32 @@ void FillParams(const TTavorin& view, t_Tavorin_Params& params) {
     params.BASSFFTFlag = view.BASSFFTFlag();
 }
 
+namespace {
+
+// Zoom, scroll and amplitude each refresh all captions, which read all three. A refresh that fails
+// only because of a value still to be replaced (a negative amplitude stored by an earlier record)
+// must not refuse the record that replaces it, or the view could never be set right again: all three
+// are stored, and the refresh after the last one decides.
+void ApplyViewWindow(TTavorin& view, const t_Tavorin_Params& params) {
+    std::exception_ptr failure;
+    const auto apply = [&](auto&& set) {
+        try {
+            set();
+            failure = nullptr;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    apply([&] { view.SetGFXZoom(params.GFXZoom); });
+    apply([&] { view.SetGFXScroll(params.GFXScroll); });
+    apply([&] { view.SetGFXAmplitude(params.GFXAmplitude); });
+    if (failure) std::rethrow_exception(failure);
+}
+
+} // namespace
+
 void ApplyParams(TTavorin& view, const t_Tavorin_Params& params) {
-    view.SetGFXZoom(params.GFXZoom);
-    view.SetGFXScroll(params.GFXScroll);
-    view.SetGFXAmplitude(params.GFXAmplitude);
+    ApplyViewWindow(view, params);
     view.SetShowText(params.ShowText != 0);
     if (params.FontSize > 0) view.SetFontSize(params.FontSize);
     view.SetFontColor(params.FontColor);

@@ -225,6 +225,31 @@ TEST_F(ParamsRecordTest, AnInvalidFftFlagFailsAfterEverythingElseWasApplied) {
     EXPECT_EQ(v.FftSize(), 2048u);
 }
 
+TEST_F(ParamsRecordTest, ARecordThatCuresAFailedAmplitudeIsTakenAgain) {
+    TTavorin& v = MakeInitialisedView();
+    t_Tavorin_Params p = Read(v);
+    p.GFXAmplitude = -1.0; // no logarithm for the level captions
+    p.GridColor = 0x01020304;
+    EXPECT_THROW(ApplyParams(v, p), OndavixError);
+    EXPECT_EQ(v.GFXAmplitude(), -1.0);
+    EXPECT_EQ(v.GridColor(), 0x33333333u) << "nothing after the failing step";
+
+    // The zoom's caption refresh still sees the stored -1; the amplitude of the same record cures it.
+    p.GFXZoom = 2.0;
+    p.GFXAmplitude = 1.0;
+    ApplyParams(v, p);
+    EXPECT_EQ(v.GFXZoom(), 2.0);
+    EXPECT_EQ(v.GFXAmplitude(), 1.0);
+    EXPECT_EQ(v.GridColor(), 0x01020304u);
+    EXPECT_EQ(windows->labels[LevelLabel(0)].text, "  0 dB");
+
+    // A bad zoom is still refused, with scroll and amplitude stored beside it.
+    p.GFXZoom = 0.0;
+    p.GFXScroll = 0.5;
+    EXPECT_THROW(ApplyParams(v, p), OndavixError);
+    EXPECT_EQ(v.GFXScroll(), 0.5);
+}
+
 TEST_F(ParamsRecordTest, DeviceFieldsAreNotRead) {
     TTavorin& v = MakeInitialisedView();
     t_Tavorin_Params p = Read(v);
