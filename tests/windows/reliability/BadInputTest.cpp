@@ -1,0 +1,358 @@
+// Bad input through the eight exports: every record field at its boundaries, channel values, and
+// callbacks that misbehave. Each case gives the result the interface names, the host keeps
+// running, and once the input is valid again the view draws again (after a re-initialisation
+// where a failed frame has ended its render thread).
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ReliabilityFixture.h"
+
+namespace ondavix::reliability {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+enum class Result { Success, Failure, Either };
+// What the render thread does after the case: draws on, or stops after a failed frame until the
+// view is re-initialised (the documented reaction to a failing frame), or either.
+enum class Aftermath { KeepsRendering, StopsUntilReInitialize, Either };
+
+struct FieldCase {
+    std::string name;
+    std::function<void(t_Tavorin_Params&)> change;
+    Result result;
+    Aftermath after;
+    // Checks on the record read back right after the case.
+    std::function<void(const t_Tavorin_Params&)> check = nullptr;
+    // The field takes effect at the next layout: re-initialise with it once.
+    bool reInitialize = false;
+};
+
+std::int32_t Expected(Result r) { return r == Result::Success ? -1 : 0; }
+
+std::vector<FieldCase> RecordCases() {
+    std::vector<FieldCase> cases;
+    // Zoom, scroll and amplitude: 0, negative, NaN, infinity and huge.
+    const std::vector<std::pair<const char*, double>> floats = {
+        {"0", 0.0}, {"-1", -1.0}, {"NaN", kNaN}, {"+inf", kInf}, {"-inf", -kInf}, {"1e300", 1e300}, {"-1e300", -1e300}};
+    for (auto [label, v] : floats) {
+        // Zoom 0 makes the frequency captions divide by zero: a failure. Non-finite zooms are left
+        // open by the interface; either answer is fine as long as nothing breaks.
+        Result zoom = Result::Success;
+        if (v == 0.0) zoom = Result::Failure;
+        if (!std::isfinite(v)) zoom = Result::Either;
+        cases.push_back({std::string("GFXZoom ") + label, [v](t_Tavorin_Params& p) { p.GFXZoom = v; }, zoom,
+                         Aftermath::KeepsRendering});
+        // At zoom 1 the scroll multiplies zero: only non-finite scrolls can upset the captions.
+        cases.push_back({std::string("GFXScroll ") + label, [v](t_Tavorin_Params& p) { p.GFXScroll = v; },
+                         std::isfinite(v) ? Result::Success : Result::Either, Aftermath::KeepsRendering});
+        // A negative amplitude has no logarithm (captions fail) and no fourth root (the frame
+        // fails); a huge one overflows the line's float heights (the frame fails).
+        Result amplitude = Result::Success;
+        Aftermath amplitudeAfter = Aftermath::KeepsRendering;
+        if (v < 0.0) {
+            amplitude = Result::Failure;
+            amplitudeAfter = Aftermath::StopsUntilReInitialize;
+        } else if (v == 1e300) {
+            amplitudeAfter = Aftermath::StopsUntilReInitialize;
+        } else if (!std::isfinite(v)) {
+            amplitude = Result::Either;
+            amplitudeAfter = Aftermath::Either;
+        }
+        cases.push_back({std::string("GFXAmplitude ") + label, [v](t_Tavorin_Params& p) { p.GFXAmplitude = v; },
+                         amplitude, amplitudeAfter});
+    }
+    for (std::int32_t size : {0, -1, INT_MIN}) {
+        cases.push_back({"FontSize " + std::to_string(size), [size](t_Tavorin_Params& p) { p.FontSize = size; },
+                         Result::Success, Aftermath::KeepsRendering,
+                         [](const t_Tavorin_Params& back) { EXPECT_EQ(back.FontSize, 8) << "ignored"; }});
+    }
+    for (std::int32_t size : {1, 72, 300, 1000}) {
+        cases.push_back({"FontSize " + std::to_string(size) + " laid out",
+                         [size](t_Tavorin_Params& p) { p.FontSize = size; }, Result::Success, Aftermath::Either,
+                         [size](const t_Tavorin_Params& back) { EXPECT_EQ(back.FontSize, size); }, true});
+    }
+    for (std::int32_t style : {2, -1, INT_MIN, INT_MAX}) {
+        cases.push_back({"BorderStyle " + std::to_string(style), [style](t_Tavorin_Params& p) { p.BorderStyle = style; },
+                         Result::Success, Aftermath::KeepsRendering,
+                         [](const t_Tavorin_Params& back) { EXPECT_EQ(back.BorderStyle, 0) << "frame unchanged"; }});
+    }
+    for (std::uint32_t scheme : {2u, 255u, 0x100u, 0xFFFFFFFFu}) {
+        cases.push_back({"SpectrumColor " + std::to_string(scheme),
+                         [scheme](t_Tavorin_Params& p) { p.SpectrumColor = scheme; }, Result::Success,
+                         Aftermath::KeepsRendering,
+                         [scheme](const t_Tavorin_Params& back) { EXPECT_EQ(back.SpectrumColor, scheme & 0xFFu); }});
+    }
+    for (std::uint32_t flag : {0x80000008u, 0x80000100u, 0x7FFFFFFFu, 1u, 0xFFFFFFFFu}) {
+        char label[40];
+        std::snprintf(label, sizeof label, "BASSFFTFlag 0x%08X", flag);
+        cases.push_back({label,
+                         [flag](t_Tavorin_Params& p) {
+                             p.BASSFFTFlag = flag;
+                             p.GridColor = 0x12345678u; // applied before the flag fails
+                         },
+                         Result::Failure, Aftermath::KeepsRendering, [](const t_Tavorin_Params& back) {
+                             EXPECT_EQ(back.BASSFFTFlag, 0x80000004u);
+                             EXPECT_EQ(back.GridColor, 0x12345678u);
+                         }});
+    }
+    for (std::uint32_t flag : {0x80000000u, 0x80000007u}) {
+        char label[40];
+        std::snprintf(label, sizeof label, "BASSFFTFlag 0x%08X", flag);
+        cases.push_back({label, [flag](t_Tavorin_Params& p) { p.BASSFFTFlag = flag; }, Result::Success,
+                         Aftermath::KeepsRendering,
+                         [flag](const t_Tavorin_Params& back) { EXPECT_EQ(back.BASSFFTFlag, flag); }});
+    }
+    for (std::int32_t rate : {-1, INT_MIN, 1, INT_MAX}) {
+        cases.push_back({"CustomSampleRate " + std::to_string(rate),
+                         [rate](t_Tavorin_Params& p) { p.CustomSampleRate = rate; }, Result::Success,
+                         Aftermath::KeepsRendering});
+    }
+    cases.push_back({"booleans 2 and INT_MIN",
+                     [](t_Tavorin_Params& p) {
+                         p.ShowText = 2;
+                         p.ShowGridLines = INT_MIN;
+                         p.GradientGrid = 7;
+                     },
+                     Result::Success, Aftermath::KeepsRendering,
+                     [](const t_Tavorin_Params& back) {
+                         EXPECT_EQ(back.ShowText, -1);
+                         EXPECT_EQ(back.ShowGridLines, -1);
+                         EXPECT_EQ(back.GradientGrid, -1);
+                     },
+                     true});
+    cases.push_back({"every colour 0xFFFFFFFF and garbage device pointers",
+                     [](t_Tavorin_Params& p) {
+                         p.Device = reinterpret_cast<void*>(static_cast<std::uintptr_t>(1));
+                         p.DeviceContext = reinterpret_cast<void*>(~static_cast<std::uintptr_t>(0));
+                         p.FontColor = p.SpectrumBackColor = p.PanelColor = 0xFFFFFFFFu;
+                         p.BackgroundColorText = p.GridColor = 0xFFFFFFFFu;
+                     },
+                     Result::Success, Aftermath::KeepsRendering, nullptr, true});
+    // Zoom is applied before ShowText: the captions still show and fail on zoom 0.
+    cases.push_back({"ShowText off with zoom 0 in one record", [](t_Tavorin_Params& p) {
+                         p.ShowText = 0;
+                         p.GFXZoom = 0.0;
+                     },
+                     Result::Failure, Aftermath::KeepsRendering});
+    return cases;
+}
+
+class BadInput : public Reliability {
+protected:
+    // Brings the view back to valid input and checks that it draws again.
+    void ExpectRecovers(t_Tavorin_Display view, Aftermath after, bool reInitialized) {
+        EXPECT_EQ(RestoreValidParams(view), -1) << "valid input is taken again";
+        if (reInitialized) {
+            EXPECT_EQ(Api().ReInitialize(view), -1);
+        }
+        // A thread that ended stays ended: a short look tells. Otherwise wait for frames.
+        bool drawing = after == Aftermath::StopsUntilReInitialize ? CallsWithin(600ms) > 0 : Rendering();
+        if (after == Aftermath::KeepsRendering) {
+            EXPECT_TRUE(drawing) << "the render thread should draw on";
+        }
+        if (after == Aftermath::StopsUntilReInitialize) {
+            EXPECT_FALSE(drawing) << "a failed frame ends the render thread until re-initialisation";
+        }
+        if (!drawing) {
+            EXPECT_EQ(Api().ReInitialize(view), -1);
+            EXPECT_TRUE(Rendering()) << "draws again after re-initialisation";
+        }
+        EXPECT_TRUE(HasDevice(view));
+    }
+};
+
+TEST_F(BadInput, EveryRecordFieldAtItsBoundaries) {
+    HostWindow host(400, 300);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(RestoreValidParams(view), -1);
+    ASSERT_TRUE(Rendering());
+
+    const auto cases = RecordCases();
+    int failures = 0;
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t_Tavorin_Params p = ValidParams(view);
+        c.change(p);
+        const std::int32_t result = Api().SetParams(view, &p);
+        if (c.result != Result::Either) {
+            EXPECT_EQ(result, Expected(c.result));
+        }
+        if (result == 0) ++failures;
+        PumpMessages();
+        if (c.check) {
+            t_Tavorin_Params back{};
+            EXPECT_EQ(Api().GetParams(view, &back), -1);
+            c.check(back);
+        }
+        if (c.reInitialize) {
+            const std::int32_t reInit = Api().ReInitialize(view);
+            std::printf("[bad input] %s: SetParams %d, ReInitialize %d\n", c.name.c_str(), result, reInit);
+        } else {
+            std::printf("[bad input] %s: SetParams %d\n", c.name.c_str(), result);
+        }
+        ExpectRecovers(view, c.after, c.reInitialize);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    std::printf("[bad input] %zu record cases, %d refused\n", cases.size(), failures);
+    EXPECT_EQ(Api().Free(view), -1);
+}
+
+TEST_F(BadInput, ChannelValuesAndFreedHandles) {
+    HostWindow host(400, 300);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+
+    // A stream of the engine, freed again: its handle is stale.
+    HMODULE bass = GetModuleHandleW(L"bass.dll");
+    ASSERT_NE(bass, nullptr) << "the view binds bass.dll next to Ondavix.dll";
+    using StreamCreate = std::uint32_t(WINAPI*)(std::uint32_t, std::uint32_t, std::uint32_t, void*, void*);
+    using StreamFree = BOOL(WINAPI*)(std::uint32_t);
+    auto create = reinterpret_cast<StreamCreate>(reinterpret_cast<void*>(GetProcAddress(bass, "BASS_StreamCreate")));
+    auto free = reinterpret_cast<StreamFree>(reinterpret_cast<void*>(GetProcAddress(bass, "BASS_StreamFree")));
+    ASSERT_TRUE(create && free);
+    using Init = BOOL(WINAPI*)(int, DWORD, DWORD, void*, const void*);
+    auto init = reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(bass, "BASS_Init")));
+    ASSERT_NE(init, nullptr);
+    init(0, 44100, 0, nullptr, nullptr); // the "no sound" device; it may be up from an earlier test
+    const std::uint32_t stale = create(44100, 2, 0x200000 /* decode */, reinterpret_cast<void*>(-1) /* push */, nullptr);
+    ASSERT_NE(stale, 0u);
+    ASSERT_TRUE(free(stale));
+
+    struct ChannelCase {
+        std::uint32_t channel;
+        std::int32_t wasapiOutput;
+    };
+    const std::vector<ChannelCase> cases = {{0, -1},          {1, -1},       {254, -1},     {255, -1},
+                                            {stale, -1},      {0xFFFFFFFFu, -1}, {0x80000000u, -1},
+                                            {stale, 0},       {stale, 5},    {0, INT_MIN},  {0, INT_MAX}};
+    // No callback: the channel is the frame source.
+    t_Tavorin_Params noCallback = ValidParams(view);
+    noCallback.OnNeedFFTData = nullptr;
+    for (const ChannelCase& c : cases) {
+        SCOPED_TRACE("channel " + std::to_string(c.channel) + ", WASAPI output " + std::to_string(c.wasapiOutput));
+        ASSERT_EQ(Api().SetParams(view, &noCallback), -1);
+        EXPECT_EQ(Api().SetChannel(view, c.channel, c.wasapiOutput), -1);
+        EXPECT_EQ(Api().GetChannel(view), c.channel);
+        // Frames go on meanwhile; then a size change re-binds the same channel under the lock.
+        CallsWithin(100ms);
+        t_Tavorin_Params resized = noCallback;
+        resized.BASSFFTFlag = 0x80000007u;
+        EXPECT_EQ(Api().SetParams(view, &resized), -1);
+        CallsWithin(100ms);
+        EXPECT_EQ(Api().SetChannel(view, 0, -1), -1);
+        EXPECT_EQ(RestoreValidParams(view), -1);
+        EXPECT_TRUE(Rendering()) << "the view draws again with a valid source";
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    std::printf("[bad input] %zu channel cases\n", cases.size());
+    EXPECT_EQ(Api().Free(view), -1);
+}
+
+TEST_F(BadInput, CallbacksThatMisbehave) {
+    struct CallbackCase {
+        CallbackBehaviour behaviour;
+        Aftermath after;
+        bool structuredException;
+    };
+    // A negative value has no fourth root: the frame fails. NaN and infinity pass as heights; a
+    // value of 3e38 gives a finite height. Structured exceptions fail the frame like any other
+    // failed fetch.
+    const std::vector<CallbackCase> cases = {
+        {CallbackBehaviour::ReturnsZero, Aftermath::KeepsRendering, false},
+        {CallbackBehaviour::WritesNegative, Aftermath::StopsUntilReInitialize, false},
+        {CallbackBehaviour::WritesNaN, Aftermath::KeepsRendering, false},
+        {CallbackBehaviour::WritesInfinity, Aftermath::KeepsRendering, false},
+        {CallbackBehaviour::WritesHuge, Aftermath::KeepsRendering, false},
+        {CallbackBehaviour::AccessViolation, Aftermath::StopsUntilReInitialize, true},
+        {CallbackBehaviour::RaisesException, Aftermath::StopsUntilReInitialize, true},
+    };
+    HostWindow host(400, 300);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    int run = 0;
+    for (const CallbackCase& c : cases) {
+        SCOPED_TRACE(Name(c.behaviour));
+        if (c.structuredException && sizeof(void*) == 4) {
+            std::printf("[bad input] callback %s: not run, 32-bit builds do not guard the callback\n", Name(c.behaviour));
+            continue;
+        }
+        ++run;
+        t_Tavorin_Params p = ValidParams(view);
+        p.OnNeedFFTData = CallbackFor(c.behaviour);
+        EXPECT_EQ(Api().SetParams(view, &p), -1);
+        std::uint64_t calls = 0;
+        if (c.after == Aftermath::KeepsRendering) {
+            EXPECT_TRUE(Rendering()) << "called frame after frame";
+        } else {
+            calls = CallsWithin(600ms);
+            EXPECT_LE(calls, 1u) << "the first failed frame ends drawing";
+        }
+        // Re-initialising with the bad callback still in place: the first fetch runs on this
+        // (the host's) thread, where a failure must be refused just as well.
+        const std::int32_t reInit = Api().ReInitialize(view);
+        if (c.after == Aftermath::StopsUntilReInitialize) {
+            EXPECT_EQ(reInit, 0);
+        }
+        if (c.after == Aftermath::KeepsRendering) {
+            EXPECT_EQ(reInit, -1);
+        }
+        std::printf("[bad input] callback %s: ReInitialize %d%s\n", Name(c.behaviour), reInit,
+                    c.after == Aftermath::KeepsRendering ? ", drawing on" : ", drawing ended");
+        ExpectRecovers(view, c.after, false);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    std::printf("[bad input] %d callback cases\n", run);
+    EXPECT_EQ(Api().Free(view), -1);
+}
+
+TEST_F(BadInput, CreateParamsAtTheirBoundaries) {
+    // Multisample levels the adapter may refuse: the view exists without a renderer (GetParams
+    // gives 0) or renders; either way it is the host's to free, and a valid view renders after it.
+    HostWindow host(320, 200);
+    for (std::uint32_t level : {0u, 3u, 64u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE("Antialiasing " + std::to_string(level));
+        t_Tavorin_Display view = CreateView(host.Handle(), level);
+        ASSERT_NE(view, nullptr) << "the view exists even when Direct3D refuses";
+        t_Tavorin_Params p{};
+        const std::int32_t got = Api().GetParams(view, &p);
+        if (got == 0) {
+            EXPECT_EQ(p.Device, nullptr);
+        }
+        EXPECT_EQ(Api().ReAlign(view, host.Handle()), got) << "the same level gives the same answer again";
+        EXPECT_EQ(Api().SetChannel(view, 1, -1), -1);
+        std::printf("[bad input] Antialiasing %u: renderer %s\n", level, got ? "created" : "refused");
+        EXPECT_EQ(Api().Free(view), -1);
+    }
+    // Bad windows: none, a destroyed one, a non-window value.
+    t_Tavorin_CreateParams params{};
+    params.Antialiasing = 4;
+    EXPECT_EQ(Api().Create(&params), nullptr);
+    HWND gone = CreateWindowW(L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    params.ParentWindow = gone;
+    EXPECT_EQ(Api().Create(&params), nullptr);
+    params.ParentWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x12345678));
+    EXPECT_EQ(Api().Create(&params), nullptr);
+
+    t_Tavorin_Display view = CreateView(host.Handle(), 4);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(RestoreValidParams(view), -1);
+    EXPECT_TRUE(Rendering());
+    EXPECT_EQ(Api().ReAlign(view, gone), 0) << "a destroyed window has no client area";
+    EXPECT_EQ(Api().ReAlign(view, host.Handle()), -1);
+    EXPECT_TRUE(Rendering());
+    EXPECT_EQ(Api().Free(view), -1);
+}
+
+} // namespace
+} // namespace ondavix::reliability

@@ -1,0 +1,191 @@
+// Faults around the view: Direct3D that cannot start, audio libraries missing or incomplete,
+// channels that vanish while a view reads them, a host window destroyed before Tavorin_Free.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "BassEngine.h"
+#include "ReliabilityFixture.h"
+
+namespace ondavix::reliability {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Faults : public Reliability {};
+
+TEST_F(Faults, ZeroSizeWindowThenAValidSize) {
+    HostWindow host(0, 0);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr) << "the view exists even when Direct3D cannot start";
+    t_Tavorin_Params p{};
+    const std::int32_t got = Api().GetParams(view, &p);
+    std::printf("[faults] zero-size host: renderer %s\n", got ? "created" : "refused");
+    EXPECT_EQ(RestoreValidParams(view), -1) << "settings need no renderer";
+    host.Resize(320, 200);
+    EXPECT_EQ(Api().ReAlign(view, host.Handle()), -1);
+    EXPECT_TRUE(HasDevice(view));
+    EXPECT_EQ(RestoreValidParams(view), -1);
+    EXPECT_TRUE(Rendering());
+    host.Resize(0, 0);
+    const std::int32_t zero = Api().ReAlign(view, host.Handle());
+    std::printf("[faults] ReAlign to 0 x 0: %d\n", zero);
+    host.Resize(200, 100);
+    EXPECT_EQ(Api().ReAlign(view, host.Handle()), -1);
+    EXPECT_TRUE(Rendering());
+    EXPECT_EQ(Api().Free(view), -1);
+}
+
+TEST_F(Faults, ChannelsFreedWhileTheViewReadsThem) {
+    HostWindow host(400, 300);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    BassEngine bass;
+    ASSERT_TRUE(bass.Bind());
+    ASSERT_TRUE(bass.Init(0, 44100, 0, nullptr, nullptr) || true); // "no sound" device; may be up already
+    t_Tavorin_Params channelOnly = ValidParams(view);
+    channelOnly.OnNeedFFTData = nullptr;
+    ASSERT_EQ(Api().SetParams(view, &channelOnly), -1);
+
+    int freed = 0;
+    for (int round = 0; round < 20; ++round) {
+        const DWORD stream = bass.PlayingTone();
+        ASSERT_NE(stream, 0u);
+        EXPECT_EQ(Api().SetChannel(view, stream, -1), -1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * (round % 5)));
+        EXPECT_TRUE(bass.StreamFree(stream)); // while frames read it
+        ++freed;
+        PumpMessages();
+        EXPECT_EQ(Api().GetChannel(view), stream) << "the stale handle stays bound";
+        if (round % 5 == 0) {
+            t_Tavorin_Params resized = channelOnly;
+            resized.BASSFFTFlag = 0x80000000u + static_cast<std::uint32_t>(round % 8);
+            EXPECT_EQ(Api().SetParams(view, &resized), -1) << "re-binding a stale handle is no failure";
+        }
+    }
+    // The whole engine goes away under a bound, playing channel.
+    const DWORD last = bass.PlayingTone();
+    EXPECT_EQ(Api().SetChannel(view, last, -1), -1);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(bass.Free());
+    ++freed;
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(RestoreValidParams(view), -1);
+    EXPECT_TRUE(Rendering());
+    std::printf("[faults] %d channels freed under a reading view\n", freed);
+    EXPECT_EQ(Api().Free(view), -1);
+}
+
+TEST_F(Faults, HostWindowDestroyedBeforeFree) {
+    for (const bool callsInBetween : {false, true}) {
+        SCOPED_TRACE(callsInBetween ? "exports called on the orphaned view" : "freed at once");
+        auto host = std::make_unique<HostWindow>(320, 200);
+        t_Tavorin_Display view = CreateView(host->Handle());
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(RestoreValidParams(view), -1);
+        ASSERT_TRUE(Rendering());
+        const HWND gone = host->Handle();
+        host.reset(); // destroys the host window and with it the view's windows
+        CallsWithin(200ms);
+        if (callsInBetween) {
+            t_Tavorin_Params p{};
+            const std::int32_t get = Api().GetParams(view, &p);
+            const std::int32_t set = Api().SetParams(view, &p);
+            EXPECT_EQ(Api().ReAlign(view, gone), 0) << "a destroyed window has no client area";
+            const std::int32_t reInit = Api().ReInitialize(view);
+            // The channel is stored first; the caption refresh after it may fail on labels that are gone.
+            const std::int32_t channel = Api().SetChannel(view, 7, -1);
+            EXPECT_EQ(Api().GetChannel(view), 7u);
+            std::printf("[faults] orphaned view: GetParams %d, SetParams %d, ReInitialize %d, SetChannel %d\n", get,
+                        set, reInit, channel);
+        }
+        EXPECT_EQ(Api().Free(view), -1);
+        EXPECT_EQ(Api().Free(view), 0);
+    }
+    // The library is still fit for new views.
+    HostWindow host(320, 200);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(RestoreValidParams(view), -1);
+    EXPECT_TRUE(Rendering());
+    EXPECT_EQ(Api().Free(view), -1);
+}
+
+// A copy of Ondavix.dll in a folder of its own, next to a given set of audio libraries.
+class LibraryFolder {
+public:
+    explicit LibraryFolder(const wchar_t* name) {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        dir_ = std::filesystem::path(temp) / (std::wstring(L"ondavix-reliability-") + name + L"-" +
+                                              std::to_wstring(GetCurrentProcessId()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::copy_file(DistOndavixPath(), dir_ / L"Ondavix.dll",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    ~LibraryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    void Add(const std::wstring& file, const wchar_t* as) {
+        std::filesystem::copy_file(file, dir_ / as, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::wstring Ondavix() const { return (dir_ / L"Ondavix.dll").wstring(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Without the fixture's library: each case loads its own copy of Ondavix.dll.
+TEST(EngineLibraries, MissingOrIncompleteLeaveTheViewWorking) {
+    const std::wstring standIn = STANDIN_DIR;
+    struct Setup {
+        const wchar_t* name;
+        std::wstring bass; // empty: no bass.dll
+    };
+    const Setup setups[] = {
+        {L"none", L""},
+        {L"incomplete", standIn + L"\\partial\\bass.dll"},
+        {L"inert", standIn + L"\\full\\bass.dll"},
+    };
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(std::string(setup.name, setup.name + wcslen(setup.name)));
+        LibraryFolder folder(setup.name);
+        if (!setup.bass.empty()) folder.Add(setup.bass, L"bass.dll");
+        {
+            OndavixLibrary library(folder.Ondavix());
+            ASSERT_TRUE(library.Loaded()) << "error " << GetLastError();
+            ASSERT_TRUE(library.Complete());
+            const OndavixExports& api = library.Api();
+            HostWindow host(320, 200);
+            t_Tavorin_CreateParams create{};
+            create.ParentWindow = host.Handle();
+            create.Antialiasing = 4;
+            t_Tavorin_Display view = api.Create(&create);
+            ASSERT_NE(view, nullptr);
+            // Freed before the library goes, also when an assertion below ends the case early.
+            const std::unique_ptr<void, std::function<void(void*)>> freeLater(view, [&api](void* v) { api.Free(v); });
+            for (std::uint32_t channel : {1u, 254u, 255u, 0x12345u, 0u}) {
+                EXPECT_EQ(api.SetChannel(view, channel, channel == 255u ? 0 : -1), -1);
+                EXPECT_EQ(api.GetChannel(view), channel);
+                ondavix::test::PumpMessages();
+            }
+            t_Tavorin_Params p{};
+            ASSERT_EQ(api.GetParams(view, &p), -1);
+            p.OnNeedFFTData = CallbackFor(CallbackBehaviour::Tone);
+            p.BASSFFTFlag = 0x80000006u;
+            EXPECT_EQ(api.SetParams(view, &p), -1);
+            const std::uint64_t before = CallbackCallsFor(view);
+            EXPECT_TRUE(PumpUntil([&] { return CallbackCallsFor(view) > before + 2; }, 5s)) << "the view draws";
+            EXPECT_EQ(api.ReInitialize(view), -1);
+            EXPECT_EQ(api.Free(view), -1);
+        }
+        std::printf("[faults] audio libraries %ls: view created, bound, drawn, freed\n", setup.name);
+    }
+}
+
+} // namespace
+} // namespace ondavix::reliability
