@@ -188,7 +188,9 @@ TEST_F(BadInput, EveryRecordFieldAtItsBoundaries) {
             EXPECT_EQ(result, Expected(c.result));
         }
         if (result == 0) ++failures;
-        PumpMessages();
+        // Let a frame meet the value before it is replaced.
+        const std::uint64_t seen = CallbackCalls();
+        PumpUntil([&] { return CallbackCalls() > seen; }, 5s);
         if (c.check) {
             t_Tavorin_Params back{};
             EXPECT_EQ(Api().GetParams(view, &back), -1);
