@@ -6,7 +6,8 @@ namespace ondavix::test {
 
 class TestWindow {
 public:
-    TestWindow(int clientWidth, int clientHeight);
+    // `extraStyle` adds to WS_OVERLAPPEDWINDOW (for example WS_CLIPCHILDREN, as a host form has).
+    TestWindow(int clientWidth, int clientHeight, DWORD extraStyle = 0);
     ~TestWindow();
 
     TestWindow(const TestWindow&) = delete;
