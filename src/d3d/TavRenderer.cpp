@@ -160,7 +160,6 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     }
     FShader->Activate(FDeviceContext.Get());
 
-    FGdiPresentFallback = TGdiPresentFallback::CreateIfNeeded(window);
     FReady = true;
     return S_OK;
 }
@@ -170,7 +169,6 @@ HRESULT TDXRenderer::FreeDirect3D()
     if (!FReady) {
         return E_FAIL;
     }
-    FGdiPresentFallback.reset();
     FShader.reset();
     FRasterizerState.Reset();
     FDepthStencilState.Reset();
@@ -200,14 +198,7 @@ HRESULT TDXRenderer::Present()
     if (!FReady) {
         return E_FAIL;
     }
-    // The GDI copy takes the frame before the swap chain discards the buffer and shows it after
-    // the swap chain's own (lost) copy. Its failure only skips the copy.
-    const bool captured = FGdiPresentFallback != nullptr &&
-                          FGdiPresentFallback->Capture(FDevice.Get(), FDeviceContext.Get(), FRenderTargetView.Get());
     FSwapchain->Present(FEnableVSync ? 1 : 0, 0);
-    if (captured) {
-        FGdiPresentFallback->Show(FDeviceContext.Get());
-    }
     return S_OK;
 }
 

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-#include "d3d/GdiPresentFallback.h"
 #include "d3d/TavShader.h"
 #include "scene/ColorVertex.h"
 #include "scene/Matrix4.h"
@@ -33,7 +32,6 @@ public:
     // Clears colour and depth of the whole target. E_FAIL when not ready.
     HRESULT Clear(const TFourSingleArray& color);
     // Shows the back buffer. E_FAIL when not ready; the swap chain's own result is not reported.
-    // Under Wine a child window also gets the frame through GDI (see TGdiPresentFallback).
     HRESULT Present();
 
     ID3D11Device* Device() const { return FDevice.Get(); }
@@ -74,7 +72,6 @@ private:
     bool FReady = false;
     bool FEnableVSync = false;
     std::unique_ptr<TDXColorShader> FShader;
-    std::unique_ptr<TGdiPresentFallback> FGdiPresentFallback; // null on Windows and for top-level windows
 };
 
 } // namespace ondavix

@@ -35,10 +35,10 @@ void PumpMessages()
 
 } // namespace
 
-TestWindow::TestWindow(int clientWidth, int clientHeight, DWORD extraStyle)
+TestWindow::TestWindow(int clientWidth, int clientHeight)
 {
     RegisterWindowClassOnce();
-    const DWORD style = WS_OVERLAPPEDWINDOW | extraStyle;
+    const DWORD style = WS_OVERLAPPEDWINDOW;
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRect(&frame, style, FALSE);
     window_ = CreateWindowExW(0, kClassName, L"Ondavix D3D test", style, 0, 0, frame.right - frame.left,

@@ -6,8 +6,7 @@ namespace ondavix::test {
 
 class TestWindow {
 public:
-    // `extraStyle` adds to WS_OVERLAPPEDWINDOW (for example WS_CLIPCHILDREN, as a host form has).
-    TestWindow(int clientWidth, int clientHeight, DWORD extraStyle = 0);
+    TestWindow(int clientWidth, int clientHeight);
     ~TestWindow();
 
     TestWindow(const TestWindow&) = delete;
