@@ -42,8 +42,8 @@ SharedFont SharedFontFor(const FontSpec& font)
     std::lock_guard lock(mutex);
     std::erase_if(fonts, [](const auto& entry) { return entry.second.expired(); });
     // The colour is drawn with the text, not part of the GDI font.
-    for (const auto& [spec, weak] : fonts)
-        if (spec.name == font.name && spec.size == font.size)
+    for (const auto& [cached, weak] : fonts)
+        if (cached.name == font.name && cached.size == font.size)
             if (SharedFont shared = weak.lock())
                 return shared;
     SharedFont created(CreateFontFor(font).release(), GdiObjectDeleter{});

@@ -194,10 +194,10 @@ TEST_F(EngineTest, WavFilesFromMemoryAndFromDisk)
     for (std::size_t i = 0; i < 8192; ++i)
         tone[2 * i] = tone[2 * i + 1] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / 44100.0));
     for (bool fileIsFloat : {false, true}) {
-        bassengine_test::WavSpec spec;
-        spec.format = fileIsFloat ? 3 : 1;
-        spec.bits = fileIsFloat ? 32 : 16;
-        const auto file = bassengine_test::makeWav(spec, bassengine_test::sampleBytes(tone, fileIsFloat));
+        bassengine_test::WavSpec wav;
+        wav.format = fileIsFloat ? 3 : 1;
+        wav.bits = fileIsFloat ? 32 : 16;
+        const auto file = bassengine_test::makeWav(wav, bassengine_test::sampleBytes(tone, fileIsFloat));
         for (DWORD flags : {DWORD{0}, DWORD{BASS_SAMPLE_FLOAT}}) {
             const HSTREAM stream = engine.streamCreateFile(true, file.data(), 0, file.size(), flags | BASS_STREAM_DECODE);
             ASSERT_NE(stream, 0u) << lastError();
@@ -218,8 +218,8 @@ TEST_F(EngineTest, WavFilesFromMemoryAndFromDisk)
         }
     }
 
-    bassengine_test::WavSpec spec;
-    const auto file = bassengine_test::makeWav(spec, bassengine_test::sampleBytes(tone, false));
+    bassengine_test::WavSpec wav;
+    const auto file = bassengine_test::makeWav(wav, bassengine_test::sampleBytes(tone, false));
     const std::string path = ::testing::TempDir() + "bassengine_tone.wav";
     std::FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
