@@ -30,30 +30,30 @@ inline void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
 
 inline void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
-inline std::vector<std::uint8_t> makeWav(const WavSpec& spec, const std::vector<std::uint8_t>& data)
+inline std::vector<std::uint8_t> makeWav(const WavSpec& wav, const std::vector<std::uint8_t>& data)
 {
     std::vector<std::uint8_t> out;
     putTag(out, "RIFF");
     put32(out, 0); // patched below
     putTag(out, "WAVE");
     putTag(out, "fmt ");
-    const bool extensible = spec.format == 0xFFFE;
+    const bool extensible = wav.format == 0xFFFE;
     put32(out, extensible ? 40 : 16);
-    put16(out, spec.format);
-    put16(out, spec.channels);
-    put32(out, spec.rate);
-    put32(out, spec.rate * spec.channels * spec.bits / 8);
-    put16(out, static_cast<std::uint16_t>(spec.channels * spec.bits / 8));
-    put16(out, spec.bits);
+    put16(out, wav.format);
+    put16(out, wav.channels);
+    put32(out, wav.rate);
+    put32(out, wav.rate * wav.channels * wav.bits / 8);
+    put16(out, static_cast<std::uint16_t>(wav.channels * wav.bits / 8));
+    put16(out, wav.bits);
     if (extensible) {
         put16(out, 22);
-        put16(out, spec.bits);
+        put16(out, wav.bits);
         put32(out, 3);
-        put16(out, spec.subFormat);
+        put16(out, wav.subFormat);
         static const std::uint8_t guidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         out.insert(out.end(), guidTail, guidTail + 14);
     }
-    if (spec.extraChunk) {
+    if (wav.extraChunk) {
         putTag(out, "LIST");
         put32(out, 3);
         out.insert(out.end(), {'a', 'b', 'c', 0});

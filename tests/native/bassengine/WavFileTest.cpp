@@ -16,7 +16,7 @@ TEST(WavFile, ReadsTheFormatsItSupports)
 {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavSpec wav;
         bool isFloat;
     };
     const Case cases[] = {
@@ -28,13 +28,13 @@ TEST(WavFile, ReadsTheFormatsItSupports)
         {"extensible float", {0xFFFE, 3, 2, 96000, 32, false}, true},
     };
     for (const Case& c : cases) {
-        const std::vector<std::uint8_t> data(c.spec.channels * c.spec.bits / 8 * 10, 0);
-        const auto file = makeWav(c.spec, data);
+        const std::vector<std::uint8_t> data(c.wav.channels * c.wav.bits / 8 * 10, 0);
+        const auto file = makeWav(c.wav, data);
         const auto result = parseWav(file);
         ASSERT_TRUE(std::holds_alternative<WavLayout>(result)) << c.name;
         const auto& layout = std::get<WavLayout>(result);
-        EXPECT_EQ(layout.sampleRate, c.spec.rate) << c.name;
-        EXPECT_EQ(layout.channels, c.spec.channels) << c.name;
+        EXPECT_EQ(layout.sampleRate, c.wav.rate) << c.name;
+        EXPECT_EQ(layout.channels, c.wav.channels) << c.name;
         EXPECT_EQ(layout.isFloat, c.isFloat) << c.name;
         EXPECT_EQ(layout.dataBytes, data.size()) << c.name;
         EXPECT_EQ(layout.dataOffset, file.size() - data.size()) << c.name;
