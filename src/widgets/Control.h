@@ -3,6 +3,7 @@
 // object. The window goes with the object; if the window system destroys it first (its parent
 // went away), the object notices and later calls fail with an error instead of touching a dead
 // handle.
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -51,6 +52,29 @@ protected:
     void CreateHandle(WindowClassKind kind, DWORD style, HWND parent, const Bounds& bounds, const std::wstring& text);
 
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // For controls that draw all of themselves in one paint routine (through a back buffer, so
+    // erasing first would only flicker): answers WM_ERASEBKGND, WM_PAINT and WM_PRINTCLIENT.
+    template <typename PaintRoutine>
+    std::optional<LRESULT> HandlePainting(UINT message, WPARAM wParam, PaintRoutine&& paint)
+    {
+        switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps{};
+            if (HDC dc = BeginPaint(Handle(), &ps)) {
+                paint(dc);
+                EndPaint(Handle(), &ps);
+            }
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        default:
+            return std::nullopt;
+        }
+    }
     // The area filling children cover, in client coordinates.
     virtual RECT AlignmentArea() const;
 

@@ -36,6 +36,8 @@ void Label::SetFont(const FontSpec& font)
 
 LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (auto painted = HandlePainting(message, wParam, [this](HDC dc) { Paint(dc); }))
+        return *painted;
     switch (message) {
     case WM_SETTEXT: {
         const LRESULT result = DefaultHandling(message, wParam, lParam);
@@ -47,19 +49,6 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCHITTEST:
         // Clicks on a caption belong to the panel under it.
         return HTTRANSPARENT;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        if (HDC dc = BeginPaint(Handle(), &paint)) {
-            Paint(dc);
-            EndPaint(Handle(), &paint);
-        }
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
     default:
         return Control::HandleMessage(message, wParam, lParam);
     }

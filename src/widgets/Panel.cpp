@@ -70,23 +70,9 @@ RECT Panel::AlignmentArea() const
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_ERASEBKGND:
-        return 1; // WM_PAINT covers everything
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        if (HDC dc = BeginPaint(Handle(), &paint)) {
-            Paint(dc);
-            EndPaint(Handle(), &paint);
-        }
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    default:
-        return Control::HandleMessage(message, wParam, lParam);
-    }
+    if (auto painted = HandlePainting(message, wParam, [this](HDC dc) { Paint(dc); }))
+        return *painted;
+    return Control::HandleMessage(message, wParam, lParam);
 }
 
 void Panel::Paint(HDC target)

@@ -27,23 +27,9 @@ LRESULT PlaceholderImage::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
 {
     if (auto forwarded = ForwardInputMessage(InputReceiver::Placeholder, Handle(), message, wParam, lParam))
         return *forwarded;
-    switch (message) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        if (HDC dc = BeginPaint(Handle(), &paint)) {
-            Paint(dc);
-            EndPaint(Handle(), &paint);
-        }
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    default:
-        return Control::HandleMessage(message, wParam, lParam);
-    }
+    if (auto painted = HandlePainting(message, wParam, [this](HDC dc) { Paint(dc); }))
+        return *painted;
+    return Control::HandleMessage(message, wParam, lParam);
 }
 
 void PlaceholderImage::Paint(HDC target)
