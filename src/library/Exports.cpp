@@ -6,6 +6,7 @@
 
 #include "audio/BassBinding.h"
 #include "d3d/D3DRendererBackend.h"
+#include "library/LibraryHold.h"
 #include "library/LiveViews.h"
 #include "library/OndavixError.h"
 #include "library/ParamsRecord.h"
@@ -23,6 +24,11 @@ constexpr std::int32_t kFailure = 0;
 ondavix::LiveViews& Views() {
     static ondavix::LiveViews views;
     return views;
+}
+
+ondavix::LibraryHold& Hold() {
+    static ondavix::LibraryHold hold;
+    return hold;
 }
 
 ondavix::IRendererFactory& RendererFactory() {
@@ -72,8 +78,9 @@ t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams* Para
         platform.rendererFactory = &RendererFactory();
         platform.bass = &ondavix::ProcessBass();
         auto created = std::make_unique<TTavorin>(platform);
+        Views().Add(created.get());
         view = created.release(); // the host owns it from here until Tavorin_Free
-        Views().Add(view);
+        Hold().ViewAdded();
         view->SetAntialiasing(Params->Antialiasing);
         FitToClientArea(*view, parent);
         view->StartRendering();
@@ -90,6 +97,7 @@ std::int32_t ONDAVIX_CALL Tavorin_Free(t_Tavorin_Display Display) {
     try {
         std::unique_ptr<TTavorin> owned(view);
         owned.reset();
+        Hold().ViewRemoved();
         return kSuccess;
     } catch (...) {
         return kFailure;

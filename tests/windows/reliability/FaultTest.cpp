@@ -39,6 +39,31 @@ TEST_F(Faults, ZeroSizeWindowThenAValidSize) {
     EXPECT_EQ(Api().Free(view), -1);
 }
 
+TEST_F(Faults, LibraryUnloadedWhileAViewIsOpen) {
+    const std::wstring path = DistOndavixPath();
+    HostWindow host(320, 200);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(RestoreValidParams(view), -1);
+    ASSERT_TRUE(Rendering());
+
+    library_.reset(); // the host's FreeLibrary, with the view still drawing
+    EXPECT_NE(GetModuleHandleW(path.c_str()), nullptr) << "the library stays while its view lives";
+    EXPECT_TRUE(Rendering()) << "the view draws on";
+    host.Resize(200, 150); // its windows still have their procedures
+
+    // A host that loads it again gets the same library and the same view back.
+    library_ = std::make_unique<OndavixLibrary>(path);
+    ASSERT_TRUE(library_->Complete());
+    EXPECT_EQ(Api().GetChannel(view), 0u);
+    EXPECT_EQ(Api().Free(view), -1);
+
+    // With no view left, the host's own FreeLibrary unloads it.
+    library_.reset();
+    EXPECT_TRUE(PumpUntil([&] { return GetModuleHandleW(path.c_str()) == nullptr; }, 5s))
+        << "the library unloads once its last view is freed";
+}
+
 TEST_F(Faults, ChannelsFreedWhileTheViewReadsThem) {
     HostWindow host(400, 300);
     t_Tavorin_Display view = CreateView(host.Handle());
