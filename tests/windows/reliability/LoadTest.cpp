@@ -74,6 +74,8 @@ TEST_F(Load, CreateRenderFreeCycles) {
         EXPECT_TRUE(DrawsFrames(view, 2)) << "cycle " << i;
         ASSERT_EQ(Api().Free(view), -1) << "cycle " << i;
         PumpMessages();
+        // Long runs show the course, so that growth that settles can be told from a steady leak.
+        if ((i + 1) % 100 == 0) PrintResources("after " + std::to_string(i + 1) + " cycles", before, MeasureProcessResources());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const ProcessResources after = Settled(before.threads);
