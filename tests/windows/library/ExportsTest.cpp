@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "HostWindow.h"
+#include "OndavixLibrary.h"
 #include "ondavix/OndavixDefs.h"
 
 extern "C" int OndavixCHostRun(const wchar_t* dllPath, char* report, size_t reportSize);
@@ -18,44 +20,20 @@ extern "C" int OndavixCHostRun(const wchar_t* dllPath, char* report, size_t repo
 namespace {
 
 using ondavix::test::HostWindow;
+using ondavix::test::OndavixExports;
+using ondavix::test::OndavixLibrary;
 using ondavix::test::PumpMessages;
 using ondavix::test::PumpUntil;
 using namespace std::chrono_literals;
 
-const std::wstring kDllPath = std::wstring(ONDAVIX_DIST_DIR) + L"\\Ondavix.dll";
-
-struct Exports {
-    t_Tavorin_Create Create = nullptr;
-    t_Tavorin_Free Free = nullptr;
-    t_Tavorin_SetChannel SetChannel = nullptr;
-    t_Tavorin_GetChannel GetChannel = nullptr;
-    t_Tavorin_ReAlign ReAlign = nullptr;
-    t_Tavorin_GetParams GetParams = nullptr;
-    t_Tavorin_SetParams SetParams = nullptr;
-    t_Tavorin_ReInitialize ReInitialize = nullptr;
-};
-
-template <typename Slot>
-void Bind(HMODULE dll, const char* name, Slot& slot) {
-    slot = reinterpret_cast<Slot>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-}
+const std::wstring kDllPath = ondavix::test::DistOndavixPath();
 
 class OndavixDll : public ::testing::Test {
 protected:
     void SetUp() override {
-        dll_ = LoadLibraryW(kDllPath.c_str());
-        ASSERT_NE(dll_, nullptr) << "cannot load Ondavix.dll, error " << GetLastError();
-        Bind(dll_, "Tavorin_Create", api_.Create);
-        Bind(dll_, "Tavorin_Free", api_.Free);
-        Bind(dll_, "Tavorin_SetChannel", api_.SetChannel);
-        Bind(dll_, "Tavorin_GetChannel", api_.GetChannel);
-        Bind(dll_, "Tavorin_ReAlign", api_.ReAlign);
-        Bind(dll_, "Tavorin_GetParams", api_.GetParams);
-        Bind(dll_, "Tavorin_SetParams", api_.SetParams);
-        Bind(dll_, "Tavorin_ReInitialize", api_.ReInitialize);
-    }
-    void TearDown() override {
-        if (dll_) FreeLibrary(dll_);
+        library_ = std::make_unique<OndavixLibrary>(kDllPath);
+        ASSERT_TRUE(library_->Loaded()) << "cannot load Ondavix.dll, error " << GetLastError();
+        api_ = library_->Api();
     }
 
     t_Tavorin_Display CreateView(HWND parent) {
@@ -73,8 +51,8 @@ protected:
         return p;
     }
 
-    HMODULE dll_ = nullptr;
-    Exports api_;
+    std::unique_ptr<OndavixLibrary> library_;
+    OndavixExports api_;
 };
 
 HWND ViewWindow(HWND host) { return FindWindowExW(host, nullptr, L"TTavorin", nullptr); }

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "../library/HostWindow.h"
+#include "../library/OndavixLibrary.h"
 #include "HostCallbacks.h"
-#include "OndavixLibrary.h"
 #include "ProcessResources.h"
 
 namespace ondavix::reliability {
 
+using ondavix::test::DistOndavixPath;
 using ondavix::test::HostWindow;
+using ondavix::test::OndavixExports;
+using ondavix::test::OndavixLibrary;
 using ondavix::test::PumpMessages;
 using ondavix::test::PumpUntil;
 

@@ -1,6 +1,6 @@
 #include "OndavixLibrary.h"
 
-namespace ondavix::reliability {
+namespace ondavix::test {
 namespace {
 
 template <typename Slot>
@@ -35,4 +35,4 @@ bool OndavixLibrary::Complete() const {
 std::wstring DistDirectory() { return ONDAVIX_DIST_DIR; }
 std::wstring DistOndavixPath() { return DistDirectory() + L"\\Ondavix.dll"; }
 
-} // namespace ondavix::reliability
+} // namespace ondavix::test

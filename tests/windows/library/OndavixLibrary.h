@@ -6,7 +6,7 @@
 
 #include "ondavix/OndavixDefs.h"
 
-namespace ondavix::reliability {
+namespace ondavix::test {
 
 struct OndavixExports {
     t_Tavorin_Create Create = nullptr;
@@ -40,4 +40,4 @@ private:
 std::wstring DistOndavixPath();
 std::wstring DistDirectory();
 
-} // namespace ondavix::reliability
+} // namespace ondavix::test
