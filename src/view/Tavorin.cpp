@@ -286,6 +286,12 @@ void TTavorin::SetBASSFFTFlag(std::uint32_t value) {
 
 WindowColor TTavorin::Panel3DColor() const { return windows_->InnerColor(); }
 void TTavorin::SetPanel3DColor(WindowColor color) { windows_->SetInnerColor(color); }
+Picture TTavorin::Panel3DPicture() const { return windows_->PlaceholderPicture(); }
+void TTavorin::SetPanel3DPicture(const Picture& picture)
+{
+    if (!picture.WellFormed()) throw OndavixError("Error: The picture's pixels do not match its size.");
+    windows_->SetPlaceholderPicture(picture);
+}
 bool TTavorin::Panel3DPictureVisible() const { return windows_->PlaceholderVisible(); }
 void TTavorin::SetPanel3DPictureVisible(bool visible) { windows_->SetPlaceholderVisible(visible); }
 WindowColor TTavorin::PanelColor() const { return windows_->ViewColor(); }

@@ -107,6 +107,9 @@ public:
     void SetSpectrumColor(std::uint8_t value) { FSpectrumColor = value; }
     WindowColor Panel3DColor() const;
     void SetPanel3DColor(WindowColor color);
+    Picture Panel3DPicture() const;
+    // Keeps a copy; a picture whose pixels do not match its size is refused.
+    void SetPanel3DPicture(const Picture& picture);
     bool Panel3DPictureVisible() const;
     void SetPanel3DPictureVisible(bool visible);
     // The view panel's own colour and frame.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ondavix {
 
@@ -22,6 +23,22 @@ struct FontSpec {
 struct Bounds {
     int left = 0, top = 0, width = 0, height = 0;
     bool operator==(const Bounds&) const = default;
+};
+
+// A picture for the placeholder image: pixels 0x00RRGGBB, rows from the top. No pixels at all
+// means no picture.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool Empty() const { return pixels.empty(); }
+    // Empty, or a positive size with exactly width x height pixels.
+    bool WellFormed() const
+    {
+        if (pixels.empty()) return width == 0 && height == 0;
+        return width > 0 && height > 0 &&
+               static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) == pixels.size();
+    }
+    bool operator==(const Picture&) const = default;
 };
 
 // Label numbering: 0..4 are the level captions FCaptionLevel1..5, 5..10 the frequency captions
@@ -87,6 +104,9 @@ public:
     // The placeholder image over the inner panel.
     virtual void SetPlaceholderVisible(bool visible) = 0;
     virtual bool PlaceholderVisible() const = 0;
+    // Shows a copy of the picture stretched over the image; an empty one shows the panel through.
+    virtual void SetPlaceholderPicture(const Picture& picture) = 0;
+    virtual Picture PlaceholderPicture() const = 0;
 
     // The caption labels (numbering above). Labels size themselves to their text.
     virtual void AttachLabel(int label, int left, int top, const FontSpec& font) = 0;

@@ -72,6 +72,21 @@ public:
     void SetPlaceholderVisible(bool visible) override { placeholder_->SetVisible(visible); }
     bool PlaceholderVisible() const override { return placeholder_->Visible(); }
 
+    void SetPlaceholderPicture(const Picture& picture) override
+    {
+        if (picture.Empty()) {
+            placeholder_->SetPicture(nullptr);
+        } else {
+            // 32 bits a pixel in the picture's own order: no row padding, 0x00RRGGBB as GDI lays it out.
+            UniqueBitmap bitmap(CreateBitmap(picture.width, picture.height, 1, 32, picture.pixels.data()));
+            if (!bitmap)
+                throw OndavixError("Error: Copying the picture failed.");
+            placeholder_->SetPicture(bitmap.get());
+        }
+        picture_ = picture;
+    }
+    Picture PlaceholderPicture() const override { return picture_; }
+
     void AttachLabel(int label, int left, int top, const FontSpec& font) override
     {
         Label& target = LabelAt(label);
@@ -136,6 +151,7 @@ private:
     std::unique_ptr<ViewPanel> view_;
     std::unique_ptr<SpectrumPanel> inner_;
     std::unique_ptr<PlaceholderImage> placeholder_;
+    Picture picture_; // what the host gave, read back as given
     std::array<std::unique_ptr<Label>, kLabelCount> labels_;
 };
 

@@ -120,6 +120,33 @@ TEST_F(ViewStateTest, Panel3DColorChangesTheInnerPanelUntilTheNextInitialisation
     EXPECT_EQ(v.PanelColor(), 0x00112233u);
 }
 
+TEST_F(ViewStateTest, Panel3DPictureKeepsAWellFormedCopyAndRefusesTheRest) {
+    TTavorin& v = MakeView();
+    EXPECT_TRUE(v.Panel3DPicture().Empty());
+
+    Picture picture{2, 1, {0x00FF0000u, 0x0000FF00u}};
+    v.SetPanel3DPicture(picture);
+    picture.pixels[0] = 0;
+    EXPECT_EQ(windows->PlaceholderPicture(), (Picture{2, 1, {0x00FF0000u, 0x0000FF00u}})) << "a copy";
+
+    const Picture malformed[] = {
+        {2, 2, {1, 2, 3}},         // fewer pixels than the size says
+        {1, 1, {1, 2}},            // more
+        {0, 2, {1, 2}},            // no width
+        {-1, -2, {1, 2}},          // negative size, product matches
+        {65536, 65536, {1}},       // product overflows 32 bits
+        {3, 0, {}},                // a size without pixels
+    };
+    for (const Picture& bad : malformed) {
+        SCOPED_TRACE(testing::Message() << bad.width << " x " << bad.height << ", " << bad.pixels.size() << " pixels");
+        EXPECT_THROW(v.SetPanel3DPicture(bad), OndavixError);
+        EXPECT_EQ(v.Panel3DPicture().width, 2) << "the previous picture stays";
+    }
+
+    v.SetPanel3DPicture(Picture{});
+    EXPECT_TRUE(v.Panel3DPicture().Empty()) << "an empty picture removes it";
+}
+
 TEST_F(ViewStateTest, WithoutShowTextNoCaptionIsTouched) {
     TTavorin& v = MakeView();
     v.SetShowText(false);

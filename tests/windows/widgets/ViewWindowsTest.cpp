@@ -291,15 +291,17 @@ TEST_F(ViewWindowsTest, PlaceholderShowsItsPictureOrThePanelUnderIt)
     auto* placeholder = dynamic_cast<PlaceholderImage*>(Control::FromHandle(Placeholder()));
     ASSERT_NE(placeholder, nullptr);
 
-    const std::uint32_t green[4] = {0x0000FF00, 0x0000FF00, 0x0000FF00, 0x0000FF00}; // 0x00RRGGBB
-    HBITMAP picture = CreateBitmap(2, 2, 1, 32, green);
-    placeholder->SetPicture(picture);
-    DeleteObject(picture); // the placeholder keeps its own copy
+    // Left half green, right half blue, rows from the top: the order and the stretch both show.
+    const Picture picture{2, 2, {0x0000FF00, 0x000000FF, 0x0000FF00, 0x000000FF}};
+    windows->SetPlaceholderPicture(picture);
+    EXPECT_TRUE(placeholder->HasPicture());
+    EXPECT_EQ(windows->PlaceholderPicture(), picture);
     ClientSnapshot shown(Placeholder());
     EXPECT_EQ(shown.Pixel(0, 0), RGB(0, 255, 0));
-    EXPECT_EQ(shown.Pixel(shown.width() - 1, shown.height() - 1), RGB(0, 255, 0)) << "stretched over the area";
+    EXPECT_EQ(shown.Pixel(0, shown.height() - 1), RGB(0, 255, 0));
+    EXPECT_EQ(shown.Pixel(shown.width() - 1, shown.height() - 1), RGB(0, 0, 255)) << "stretched over the area";
 
-    placeholder->SetPicture(nullptr);
+    windows->SetPlaceholderPicture(Picture{});
     EXPECT_FALSE(placeholder->HasPicture());
     EXPECT_EQ(ClientSnapshot(Placeholder()).Pixel(0, 0), 0x00336699u);
 }

@@ -77,6 +77,8 @@ public:
 
     void SetPlaceholderVisible(bool visible) override { placeholderVisible_ = visible; }
     bool PlaceholderVisible() const override { return placeholderVisible_; }
+    void SetPlaceholderPicture(const Picture& picture) override { placeholderPicture_ = picture; }
+    Picture PlaceholderPicture() const override { return placeholderPicture_; }
 
     void AttachLabel(int label, int left, int top, const FontSpec& font) override {
         FakeLabel& l = labels.at(static_cast<std::size_t>(label));
@@ -122,6 +124,7 @@ private:
     WindowColor innerColor_ = 0;
     bool bevelLowered_ = false;
     bool placeholderVisible_ = true;
+    Picture placeholderPicture_;
 };
 
 } // namespace ondavix::fakes
