@@ -8,7 +8,10 @@
 //             of 4096 vertices, three drawn frames on a thread of their own, as the view draws
 //   windows   Ondavix's view windows: panels, placeholder, eleven labels with fonts and texts
 //
-//   tools/wine-run build/win64/tests/ondavix_layer_cycles.exe bare|renderer|windows [cycles]
+//   tools/wine-run build/win64/tests/ondavix_layer_cycles.exe bare|renderer|windows [cycles] [varied]
+//
+// With "varied" every cycle takes another size between 16 x 16 and 900 x 700 (the same sequence
+// each run), as a host that keeps resizing its view would.
 //
 // Prints the committed memory after the first ten cycles (one-time set-up) and every fiftieth.
 #include <windows.h>
@@ -18,7 +21,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +36,11 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-constexpr int kWidth = 320, kHeight = 200;
+constexpr int kWidth = 320, kHeight = 200; // the size of every cycle unless varied
+
+struct Size {
+    int width, height;
+};
 
 void PumpMessages() {
     MSG message;
@@ -41,18 +50,18 @@ void PumpMessages() {
     }
 }
 
-HWND CreateChild(HWND host) {
-    return CreateWindowW(L"OndavixLayerCyclesHost", L"", WS_CHILD | WS_VISIBLE, 0, 0, kWidth, kHeight, host, nullptr,
+HWND CreateChild(HWND host, Size size) {
+    return CreateWindowW(L"OndavixLayerCyclesHost", L"", WS_CHILD | WS_VISIBLE, 0, 0, size.width, size.height, host, nullptr,
                          GetModuleHandleW(nullptr), nullptr);
 }
 
-bool BareDeviceCycle(HWND host) {
-    HWND window = CreateChild(host);
+bool BareDeviceCycle(HWND host, Size size) {
+    HWND window = CreateChild(host, size);
     if (!window) return false;
     DXGI_SWAP_CHAIN_DESC desc{};
     desc.BufferCount = 1;
-    desc.BufferDesc.Width = kWidth;
-    desc.BufferDesc.Height = kHeight;
+    desc.BufferDesc.Width = size.width;
+    desc.BufferDesc.Height = size.height;
     desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
     desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
     desc.OutputWindow = window;
@@ -69,8 +78,8 @@ bool BareDeviceCycle(HWND host) {
         ComPtr<ID3D11DepthStencilState> depthState;
         ComPtr<ID3D11RasterizerState> rasterizerState;
         D3D11_TEXTURE2D_DESC depthDesc{};
-        depthDesc.Width = kWidth;
-        depthDesc.Height = kHeight;
+        depthDesc.Width = size.width;
+        depthDesc.Height = size.height;
         depthDesc.MipLevels = 1;
         depthDesc.ArraySize = 1;
         depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
@@ -114,7 +123,7 @@ bool BareDeviceCycle(HWND host) {
     return drawn;
 }
 
-bool RendererCycle(HWND host) {
+bool RendererCycle(HWND host, Size size) {
     static const std::unique_ptr<ondavix::IRendererFactory> factory = ondavix::CreateD3DRendererFactory();
     static const std::vector<ondavix::TColorVertex> line = [] {
         std::vector<ondavix::TColorVertex> vertices(4096);
@@ -122,11 +131,11 @@ bool RendererCycle(HWND host) {
             vertices[i] = {static_cast<float>(i) / 4096.0f, 0.5f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
         return vertices;
     }();
-    HWND window = CreateChild(host);
+    HWND window = CreateChild(host, size);
     if (!window) return false;
     bool drawn = false;
     {
-        std::unique_ptr<ondavix::IRenderer> renderer = factory->Create(window, kWidth, kHeight, 4);
+        std::unique_ptr<ondavix::IRenderer> renderer = factory->Create(window, size.width, size.height, 4);
         if (renderer) {
             ondavix::VertexBufferRef grid = renderer->CreateStaticVertexBuffer(line);
             ondavix::VertexBufferRef spectrum = renderer->CreateDynamicVertexBuffer(line);
@@ -152,17 +161,17 @@ struct IgnoredEvents final : ondavix::IViewWindowEvents {
     bool ForwardInput(ondavix::InputEvent&) override { return true; }
 };
 
-bool WindowsCycle(HWND host) {
+bool WindowsCycle(HWND host, Size size) {
     IgnoredEvents events;
     auto windows = ondavix::CreateViewWindows(host, events);
-    windows->SetViewBounds({0, 0, kWidth, kHeight});
+    windows->SetViewBounds({0, 0, size.width, size.height});
     windows->ShowView();
     for (int label = 0; label < ondavix::kLabelCount; ++label) {
         windows->AttachLabel(label, 3, 2, ondavix::FontSpec{"Verdana", 8, 0x00FFFFFF});
         windows->SetLabelText(label, "label " + std::to_string(label));
         windows->SetLabelVisible(label, true);
     }
-    windows->SetInnerBounds({56, 1, kWidth - 57, kHeight - 20});
+    windows->SetInnerBounds({56, 1, std::max(1, size.width - 57), std::max(1, size.height - 20)});
     UpdateWindow(host);
     return true;
 }
@@ -177,12 +186,13 @@ double CommittedMegabytes() {
 int main(int argc, char** argv) {
     const std::string layer = argc > 1 ? argv[1] : "";
     const int cycles = argc > 2 ? std::atoi(argv[2]) : 300;
-    std::function<bool(HWND)> cycle;
+    const bool varied = argc > 3 && std::string(argv[3]) == "varied";
+    std::function<bool(HWND, Size)> cycle;
     if (layer == "bare") cycle = BareDeviceCycle;
     if (layer == "renderer") cycle = RendererCycle;
     if (layer == "windows") cycle = WindowsCycle;
     if (!cycle || cycles < 10) {
-        std::fprintf(stderr, "usage: ondavix_layer_cycles bare|renderer|windows [cycles, at least 10]\n");
+        std::fprintf(stderr, "usage: ondavix_layer_cycles bare|renderer|windows [cycles, at least 10] [varied]\n");
         return 2;
     }
     WNDCLASSW windowClass{};
@@ -191,14 +201,17 @@ int main(int argc, char** argv) {
     windowClass.lpszClassName = L"OndavixLayerCyclesHost";
     RegisterClassW(&windowClass);
     HWND host = CreateWindowW(windowClass.lpszClassName, L"layer cycles", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                              kWidth + 40, kHeight + 60, nullptr, nullptr, windowClass.hInstance, nullptr);
+                              940, 760, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!host) return 1;
     PumpMessages();
     double settled = 0.0;
+    std::mt19937 random(1234);
     for (int i = 1; i <= cycles; ++i) {
+        const Size size = varied ? Size{16 + static_cast<int>(random() % 885), 16 + static_cast<int>(random() % 685)}
+                                 : Size{kWidth, kHeight};
         bool done = false;
         try {
-            done = cycle(host);
+            done = cycle(host, size);
         } catch (const std::exception& error) {
             std::printf("[%s] cycle %d: %s\n", layer.c_str(), i, error.what());
         }
