@@ -2,7 +2,7 @@
 // samples, next to a direct DFT of the same size and, when built with FFTW, FFTW's real FFT.
 // Run: build/native/bassengine/.../bassengine_fft_benchmark (see bassengine/README.md).
 #include "RealFft.h"
-#include "Spectrum.h"
+#include "FftMagnitudes.h"
 
 #include <chrono>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "ErrorState.h"
 #include "SampleConvert.h"
 #include "SampleHistory.h"
-#include "Spectrum.h"
+#include "FftMagnitudes.h"
 #include "WavFile.h"
 
 #include "bassengine/bassmix.h"

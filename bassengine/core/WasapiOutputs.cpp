@@ -1,7 +1,7 @@
 #include "WasapiOutputs.h"
 
 #include "SampleHistory.h"
-#include "Spectrum.h"
+#include "FftMagnitudes.h"
 
 #include <algorithm>
 #include <chrono>

@@ -13,7 +13,7 @@
 #include "scene/FrameTransforms.h"
 #include "scene/GridMesh.h"
 #include "scene/MatrixMath.h"
-#include "scene/SpectrumMesh.h"
+#include "scene/FrequencyLineMesh.h"
 #include "view/PanelLayout.h"
 
 namespace ondavix {

@@ -5,7 +5,7 @@
 #include "library/OndavixError.h"
 #include "widgets/Label.h"
 #include "widgets/PlaceholderImage.h"
-#include "widgets/SpectrumPanel.h"
+#include "widgets/InnerPanel.h"
 #include "widgets/ViewPanel.h"
 
 namespace ondavix {
@@ -18,7 +18,7 @@ class Win32ViewWindows final : public IViewWindows {
 public:
     Win32ViewWindows(HWND parent, IViewWindowEvents& events)
         : view_(std::make_unique<ViewPanel>(parent, events)),
-          inner_(std::make_unique<SpectrumPanel>(view_->Handle(), view_->Color(), kInnerCaption)),
+          inner_(std::make_unique<InnerPanel>(view_->Handle(), view_->Color(), kInnerCaption)),
           placeholder_(std::make_unique<PlaceholderImage>(inner_->Handle()))
     {
         for (auto& label : labels_)
@@ -149,7 +149,7 @@ private:
     }
 
     std::unique_ptr<ViewPanel> view_;
-    std::unique_ptr<SpectrumPanel> inner_;
+    std::unique_ptr<InnerPanel> inner_;
     std::unique_ptr<PlaceholderImage> placeholder_;
     Picture picture_; // what the host gave, read back as given
     std::array<std::unique_ptr<Label>, kLabelCount> labels_;

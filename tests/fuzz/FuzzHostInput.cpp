@@ -15,7 +15,7 @@
 #include "captions/CaptionTexts.h"
 #include "library/OndavixError.h"
 #include "scene/FrameTransforms.h"
-#include "scene/SpectrumMesh.h"
+#include "scene/FrequencyLineMesh.h"
 #include "view/PanelLayout.h"
 
 namespace {

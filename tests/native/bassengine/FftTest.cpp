@@ -1,5 +1,5 @@
 #include "RealFft.h"
-#include "Spectrum.h"
+#include "FftMagnitudes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SampleHistory.h"
 #include "SampleConvert.h"
-#include "Spectrum.h"
+#include "FftMagnitudes.h"
 #include "TestSignal.h"
 
 #include <gtest/gtest.h>

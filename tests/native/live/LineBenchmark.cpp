@@ -13,7 +13,7 @@
 
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
-#include "scene/SpectrumMesh.h"
+#include "scene/FrequencyLineMesh.h"
 
 namespace {
 

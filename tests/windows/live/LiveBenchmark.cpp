@@ -25,7 +25,7 @@
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
 #include "ondavix/OndavixDefs.h"
-#include "scene/SpectrumMesh.h"
+#include "scene/FrequencyLineMesh.h"
 #include "view/Tavorin.h"
 #include "widgets/Win32ViewWindows.h"
 

@@ -10,7 +10,7 @@
 #include "d3d/D3DRendererBackend.h"
 #include "scene/FrameTransforms.h"
 #include "scene/MatrixMath.h"
-#include "scene/SpectrumMesh.h"
+#include "scene/FrequencyLineMesh.h"
 
 namespace ondavix::test {
 

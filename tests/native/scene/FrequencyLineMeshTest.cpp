@@ -8,7 +8,7 @@
 
 #include "FloatBits.h"
 #include "library/OndavixError.h"
-#include "scene/SpectrumMesh.h"
+#include "scene/FrequencyLineMesh.h"
 
 namespace ondavix {
 namespace {

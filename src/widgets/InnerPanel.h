@@ -5,10 +5,10 @@
 
 namespace ondavix {
 
-class SpectrumPanel final : public Panel {
+class InnerPanel final : public Panel {
 public:
     // Created visible, filling the view, without bevel, with the given colour and caption.
-    SpectrumPanel(HWND view, WindowColor color, const std::wstring& caption);
+    InnerPanel(HWND view, WindowColor color, const std::wstring& caption);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,10 +1,10 @@
-#include "widgets/SpectrumPanel.h"
+#include "widgets/InnerPanel.h"
 
 #include "widgets/InputForwarding.h"
 
 namespace ondavix {
 
-SpectrumPanel::SpectrumPanel(HWND view, WindowColor color, const std::wstring& caption)
+InnerPanel::InnerPanel(HWND view, WindowColor color, const std::wstring& caption)
     : Panel(color, false, FontSpec{})
 {
     CreateHandle(WindowClassKind::InnerPanel, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, view,
@@ -12,7 +12,7 @@ SpectrumPanel::SpectrumPanel(HWND view, WindowColor color, const std::wstring& c
     SetFillsParent(true);
 }
 
-LRESULT SpectrumPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT InnerPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (auto forwarded = ForwardInputMessage(InputReceiver::InnerPanel, Handle(), message, wParam, lParam))
         return *forwarded;

@@ -20,7 +20,7 @@ bool Flat(const std::vector<TColorVertex>& line) {
 }
 
 // The view's line buffer as frames fill it: frames that skip, fail or cannot reach the buffer.
-class SpectrumLineTest : public ViewTest {
+class FrequencyLineTest : public ViewTest {
 protected:
     // An initialised view fed by its event, which writes `level` everywhere and returns `result`.
     TTavorin& MakeEventView() {
@@ -38,14 +38,14 @@ protected:
     std::atomic<std::int32_t> result{1};
 };
 
-TEST_F(SpectrumLineTest, TheFirstLineIsBuiltByInitialisation) {
+TEST_F(FrequencyLineTest, TheFirstLineIsBuiltByInitialisation) {
     MakeEventView();
     const RenderRecord record = Record();
     ASSERT_EQ(record.lastLine.size(), 2047u);
     EXPECT_FLOAT_EQ(record.lastLine[0].y, 1.5f); // 0.75 * 16^(1/4)
 }
 
-TEST_F(SpectrumLineTest, AFrameThatSkipsLeavesTheBufferAsItWas) {
+TEST_F(FrequencyLineTest, AFrameThatSkipsLeavesTheBufferAsItWas) {
     TTavorin& v = MakeEventView();
     const std::vector<TColorVertex> before = Record().lastLine;
     result = 0;
@@ -60,7 +60,7 @@ TEST_F(SpectrumLineTest, AFrameThatSkipsLeavesTheBufferAsItWas) {
     EXPECT_TRUE(Contains(record.ops, "Draw(#2,LineStrip,2046,0)"));
 }
 
-TEST_F(SpectrumLineTest, AFrameThatGoesOnRewritesTheWholeBuffer) {
+TEST_F(FrequencyLineTest, AFrameThatGoesOnRewritesTheWholeBuffer) {
     TTavorin& v = MakeEventView();
     level = 1.0f;
     v.Render();
@@ -71,7 +71,7 @@ TEST_F(SpectrumLineTest, AFrameThatGoesOnRewritesTheWholeBuffer) {
     EXPECT_FLOAT_EQ(record.lastLine.back().y, 0.75f);
 }
 
-TEST_F(SpectrumLineTest, AFailedChannelFetchWritesAFlatLine) {
+TEST_F(FrequencyLineTest, AFailedChannelFetchWritesAFlatLine) {
     bass = FakeBassApi(true, false, false);
     Bass().fill = 16.0f;
     Bass().channelData = {1u << 20}; // the first frame has data, the next fails
@@ -89,7 +89,7 @@ TEST_F(SpectrumLineTest, AFailedChannelFetchWritesAFlatLine) {
     EXPECT_TRUE(Flat(Record().lastLine));
 }
 
-TEST_F(SpectrumLineTest, AFailedMapKeepsThePreviousLineSilently) {
+TEST_F(FrequencyLineTest, AFailedMapKeepsThePreviousLineSilently) {
     TTavorin& v = MakeEventView();
     const std::vector<TColorVertex> before = Record().lastLine;
     factory.log.failMap = true;
@@ -105,7 +105,7 @@ TEST_F(SpectrumLineTest, AFailedMapKeepsThePreviousLineSilently) {
     EXPECT_EQ(record.presents, 1);
 }
 
-TEST_F(SpectrumLineTest, ALineBufferThatCannotBeCreatedIsTriedAgainWhenErrorsAreSuppressed) {
+TEST_F(FrequencyLineTest, ALineBufferThatCannotBeCreatedIsTriedAgainWhenErrorsAreSuppressed) {
     TTavorin& v = MakeEventView();
     v.SetSuppressErrors(true);
     v.SetBASSFFTFlag(0x80000005u);
@@ -124,7 +124,7 @@ TEST_F(SpectrumLineTest, ALineBufferThatCannotBeCreatedIsTriedAgainWhenErrorsAre
     EXPECT_TRUE(Contains(record.ops, "Draw(#3,LineStrip,4094,0)"));
 }
 
-TEST_F(SpectrumLineTest, AfterAnFftSizeChangeTheNextFrameBuildsABufferOfTheNewSize) {
+TEST_F(FrequencyLineTest, AfterAnFftSizeChangeTheNextFrameBuildsABufferOfTheNewSize) {
     TTavorin& v = MakeEventView();
     v.SetBASSFFTFlag(0x80000007u);
     EXPECT_EQ(Record().dynamicBuffersReleased, 1);
@@ -136,7 +136,7 @@ TEST_F(SpectrumLineTest, AfterAnFftSizeChangeTheNextFrameBuildsABufferOfTheNewSi
     EXPECT_TRUE(Contains(record.ops, "Draw(#3,LineStrip,16382,0)"));
 }
 
-TEST_F(SpectrumLineTest, WithoutALineBufferAFrameThatSkipsDrawsNoLine) {
+TEST_F(FrequencyLineTest, WithoutALineBufferAFrameThatSkipsDrawsNoLine) {
     TTavorin& v = MakeEventView();
     v.SetBASSFFTFlag(0x80000000u);
     result = 0;
@@ -149,7 +149,7 @@ TEST_F(SpectrumLineTest, WithoutALineBufferAFrameThatSkipsDrawsNoLine) {
     EXPECT_EQ(record.presents, 1);
 }
 
-TEST_F(SpectrumLineTest, TheEventReceivesTheViewAndTheFrameSize) {
+TEST_F(FrequencyLineTest, TheEventReceivesTheViewAndTheFrameSize) {
     TTavorin& v = MakeView();
     v.SetAutomaticRendering(false);
     TTavorin* sender = nullptr;

@@ -1,4 +1,4 @@
-#include "scene/SpectrumMesh.h"
+#include "scene/FrequencyLineMesh.h"
 
 #include <algorithm>
 #include <cmath>
