@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/SineStream.h"
+
 namespace {
 
 constexpr DWORD kFailure = 0xFFFFFFFFu;
@@ -181,25 +183,13 @@ TEST(BassEngineDll, AvailableTracksAPlayingPausedAndStoppedStream)
     EXPECT_TRUE(BASS_StreamFree(stream));
 }
 
-struct SineSource {
-    std::atomic<std::uint64_t> frame{0};
-};
-
-DWORD CALLBACK sineProc(HSTREAM, void* buffer, DWORD length, void* user)
-{
-    auto& sine = *static_cast<SineSource*>(user);
-    auto* out = static_cast<float*>(buffer);
-    for (DWORD i = 0; i < length / 8; ++i) {
-        const std::uint64_t f = sine.frame++;
-        out[2 * i] = out[2 * i + 1] = static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(f % 44100) / 44100.0));
-    }
-    return length;
-}
+using ondavix::test::SineStream;
+using ondavix::test::SineStreamProc;
 
 TEST(BassEngineDll, SplittersAndMixerSourcesBehaveAsDocumented)
 {
-    SineSource sine;
-    const HSTREAM source = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, sineProc, &sine);
+    SineStream sine;
+    const HSTREAM source = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine);
     const HSTREAM a = BASS_Split_StreamCreate(source, BASS_STREAM_DECODE, nullptr);
     const HSTREAM b = BASS_Split_StreamCreate(source, BASS_STREAM_DECODE, nullptr);
     ASSERT_NE(b, 0u);
@@ -213,9 +203,9 @@ TEST(BassEngineDll, SplittersAndMixerSourcesBehaveAsDocumented)
     EXPECT_EQ(BASS_Split_StreamGetAvailable(12345), kFailure);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
 
-    SineSource mixed;
+    SineStream mixed;
     const HSTREAM mixer = BASS_Mixer_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE);
-    const HSTREAM input = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, sineProc, &mixed);
+    const HSTREAM input = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &mixed);
     ASSERT_TRUE(BASS_Mixer_StreamAddChannel(mixer, input, BASS_MIXER_CHAN_BUFFER));
     ASSERT_EQ(BASS_ChannelGetData(mixer, values.data(), 8192 * 4), 8192u * 4);
     EXPECT_EQ(BASS_Mixer_ChannelGetData(input, values.data(), BASS_DATA_FFT4096), 4096u * 8);
@@ -247,10 +237,10 @@ TEST(BassEngineDll, AWasapiOutputReportsItsBufferedBytes)
     EXPECT_TRUE(device.flags & BASS_DEVICE_ENABLED);
     EXPECT_FALSE(device.flags & BASS_DEVICE_INPUT);
 
-    SineSource sine;
+    SineStream sine;
     WasapiFeed feed;
     feed.mixer = BASS_Mixer_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE);
-    const HSTREAM source = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, sineProc, &sine);
+    const HSTREAM source = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine);
     ASSERT_TRUE(BASS_Mixer_StreamAddChannel(feed.mixer, source, BASS_MIXER_CHAN_BUFFER));
     ASSERT_TRUE(BASS_WASAPI_Init(0, 44100, 2, BASS_WASAPI_SHARED, 0.2f, 0.0f, wasapiProc, &feed)) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_WASAPI_Start());
@@ -352,8 +342,8 @@ DWORD WINAPI readErrorCode(void* out)
 
 TEST(BassEngineDll, BadHandlesAndBadFlagsGiveErrorCodes)
 {
-    SineSource sine;
-    const HSTREAM freed = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, sineProc, &sine);
+    SineStream sine;
+    const HSTREAM freed = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine);
     ASSERT_TRUE(BASS_StreamFree(freed));
     std::vector<float> values(16384);
     BASS_CHANNELINFO info{};
@@ -373,7 +363,7 @@ TEST(BassEngineDll, BadHandlesAndBadFlagsGiveErrorCodes)
         EXPECT_EQ(BASS_Split_StreamGetSource(handle), 0u);
         EXPECT_EQ(BASS_Split_StreamGetAvailable(handle), kFailure);
     }
-    const HSTREAM stream = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, sineProc, &sine);
+    const HSTREAM stream = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine);
     for (DWORD flags : {DWORD{0x80000008}, DWORD{0x80000013}, DWORD{0x20000400}}) {
         EXPECT_EQ(BASS_ChannelGetData(stream, values.data(), flags), kFailure) << std::hex << flags;
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM) << std::hex << flags;

@@ -20,6 +20,7 @@
 #include "audio/BassBinding.h"
 #include "audio/FftSize.h"
 #include "audio/FrameFetch.h"
+#include "../common/SineStream.h"
 
 namespace ondavix::test {
 namespace {
@@ -47,23 +48,6 @@ public:
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment); // gtest owns it
 
 const BassApi& Bass() { return EngineEnvironment::binding->Api(); }
-
-struct Sine {
-    std::atomic<std::uint64_t> frame{0};
-};
-
-// A stereo float 1 kHz sine at full scale.
-DWORD CALLBACK SineProc(HSTREAM, void* buffer, DWORD length, void* user)
-{
-    auto& sine = *static_cast<Sine*>(user);
-    auto* out = static_cast<float*>(buffer);
-    for (DWORD i = 0; i < length / 8; ++i) {
-        const std::uint64_t f = sine.frame++;
-        out[2 * i] = out[2 * i + 1] =
-            static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(f % kRate) / kRate));
-    }
-    return length;
-}
 
 std::uint32_t ToneBin() { return static_cast<std::uint32_t>(std::lround(1000.0 * 2.0 * kValues / kRate)); }
 
@@ -102,8 +86,8 @@ TEST(LiveFrameFetch, AllThreeLibrariesAreBound)
 
 TEST(LiveFrameFetch, APlayingStreamGivesItsToneAndAPausedOrStoppedOneAFlatLine)
 {
-    Sine sine;
-    const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT, SineProc, &sine);
+    SineStream sine;
+    const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT, SineStreamProc, &sine);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
     Sleep(300); // the engine serves what was heard: let more than 4096 samples play
@@ -130,8 +114,8 @@ TEST(LiveFrameFetch, APlayingStreamGivesItsToneAndAPausedOrStoppedOneAFlatLine)
 
 TEST(LiveFrameFetch, ASplitterBelowTheChunkIsNotReadAndAFullOneIs)
 {
-    Sine sine;
-    const HSTREAM source = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineProc, &sine);
+    SineStream sine;
+    const HSTREAM source = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine);
     const HSTREAM reader = BASS_Split_StreamCreate(source, BASS_STREAM_DECODE, nullptr);
     const HSTREAM viewed = BASS_Split_StreamCreate(source, BASS_STREAM_DECODE, nullptr);
     ASSERT_NE(viewed, 0u) << BASS_ErrorGetCode();
@@ -162,8 +146,8 @@ TEST(LiveFrameFetch, ASplitterBelowTheChunkIsNotReadAndAFullOneIs)
 TEST(LiveFrameFetch, AMixerSourceWithNoReadableOutputSkips)
 {
     const HSTREAM mixer = BASS_Mixer_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE);
-    Sine sine;
-    const HSTREAM source = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineProc, &sine);
+    SineStream sine;
+    const HSTREAM source = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine);
     ASSERT_TRUE(BASS_Mixer_StreamAddChannel(mixer, source, BASS_MIXER_CHAN_BUFFER)) << BASS_ErrorGetCode();
     std::vector<float> mixed(8192);
     ASSERT_EQ(BASS_ChannelGetData(mixer, mixed.data(), 8192 * 4), 8192u * 4);
@@ -198,7 +182,7 @@ protected:
     void SetUp() override
     {
         feed_.mixer = BASS_Mixer_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE);
-        source_ = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineProc, &sine_);
+        source_ = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine_);
         ASSERT_TRUE(BASS_Mixer_StreamAddChannel(feed_.mixer, source_, BASS_MIXER_CHAN_BUFFER)) << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_WASAPI_Init(0, kRate, 2, BASS_WASAPI_SHARED, 0.2f, 0.0f, WasapiProc, &feed_)) << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_WASAPI_Start());
@@ -212,7 +196,7 @@ protected:
         BASS_StreamFree(feed_.mixer);
     }
 
-    Sine sine_;
+    SineStream sine_;
     WasapiFeed feed_;
     HSTREAM source_ = 0;
 };

@@ -1,0 +1,30 @@
+#pragma once
+// A user stream for tests: stereo float samples of a 1 kHz sine at full scale, continuous from one
+// call to the next. Pass SineStreamProc as the stream procedure and a SineStream as its user data.
+#include <windows.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace ondavix::test {
+
+struct SineStream {
+    std::uint32_t rate = 44100;
+    std::atomic<std::uint64_t> frame{0};
+};
+
+inline DWORD CALLBACK SineStreamProc(DWORD /*stream*/, void* buffer, DWORD length, void* user)
+{
+    auto& sine = *static_cast<SineStream*>(user);
+    auto* out = static_cast<float*>(buffer);
+    for (DWORD i = 0; i < length / 8; ++i) {
+        const std::uint64_t f = sine.frame++;
+        out[2 * i] = out[2 * i + 1] = static_cast<float>(
+            std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(f % sine.rate) / sine.rate));
+    }
+    return length;
+}
+
+} // namespace ondavix::test
