@@ -55,6 +55,18 @@ protected:
         PumpMessages();
         return MeasureProcessResources();
     }
+    // A view in host after a warm-up; before: what the process held just before it was made.
+    t_Tavorin_Display CreateMeasuredView(HWND host, ProcessResources& before) {
+        WarmUp(host);
+        before = Settled(MeasureProcessResources().threads);
+        return CreateView(host);
+    }
+    // Frees the view and checks that the process came back within bounds of before.
+    void FreeAndExpectWithin(t_Tavorin_Display view, const std::string& label, const ProcessResources& before) {
+        EXPECT_EQ(Api().Free(view), -1);
+        PumpMessages();
+        ExpectWithin(label, before, Settled(before.threads));
+    }
     bool DrawsFrames(t_Tavorin_Display view, std::uint64_t frames) {
         const std::uint64_t before = CallbackCallsFor(view);
         return PumpUntil([&] { return CallbackCallsFor(view) >= before + frames; }, 10s);
@@ -125,9 +137,8 @@ TEST_F(Load, ManyViewsRenderingInOneHost) {
 
 TEST_F(Load, ResizeStormWhileRendering) {
     HostWindow host(400, 300);
-    WarmUp(host.Handle());
-    const ProcessResources before = Settled(MeasureProcessResources().threads);
-    t_Tavorin_Display view = CreateView(host.Handle());
+    ProcessResources before;
+    t_Tavorin_Display view = CreateMeasuredView(host.Handle(), before);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(RestoreValidParams(view), -1);
     std::mt19937 random(1234);
@@ -158,16 +169,13 @@ TEST_F(Load, ResizeStormWhileRendering) {
     EXPECT_EQ(Api().ReAlign(view, host.Handle()), -1);
     EXPECT_TRUE(DrawsFrames(view, 3));
     std::printf("[load] %d re-aligns while rendering (%d refused at tiny sizes)\n", reAligns, refused);
-    EXPECT_EQ(Api().Free(view), -1);
-    PumpMessages();
-    ExpectWithin(std::to_string(reAligns) + " re-aligns", before, Settled(before.threads));
+    FreeAndExpectWithin(view, std::to_string(reAligns) + " re-aligns", before);
 }
 
 TEST_F(Load, HostThreadChangesSettingsAtFullSpeed) {
     HostWindow host(400, 300);
-    WarmUp(host.Handle());
-    const ProcessResources before = Settled(MeasureProcessResources().threads);
-    t_Tavorin_Display view = CreateView(host.Handle());
+    ProcessResources before;
+    t_Tavorin_Display view = CreateMeasuredView(host.Handle(), before);
     ASSERT_NE(view, nullptr);
     BassEngine bass;
     ASSERT_TRUE(bass.Bind());
@@ -207,16 +215,13 @@ TEST_F(Load, HostThreadChangesSettingsAtFullSpeed) {
                 static_cast<unsigned long long>(setParams), static_cast<unsigned long long>(fftChanges),
                 static_cast<unsigned long long>(setChannel));
     bass.StreamFree(stream);
-    EXPECT_EQ(Api().Free(view), -1);
-    PumpMessages();
-    ExpectWithin("host thread at full speed", before, Settled(before.threads));
+    FreeAndExpectWithin(view, "host thread at full speed", before);
 }
 
 TEST_F(Load, FftSizeChangesWhileRendering) {
     HostWindow host(400, 300);
-    WarmUp(host.Handle());
-    const ProcessResources before = Settled(MeasureProcessResources().threads);
-    t_Tavorin_Display view = CreateView(host.Handle());
+    ProcessResources before;
+    t_Tavorin_Display view = CreateMeasuredView(host.Handle(), before);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(RestoreValidParams(view), -1);
     ResetValuesCountWatch();
@@ -236,9 +241,7 @@ TEST_F(Load, FftSizeChangesWhileRendering) {
     EXPECT_TRUE(DrawsFrames(view, 3));
     std::printf("[load] %d FFT size changes while rendering; largest frame %d values\n", changes,
                 LargestValuesCount());
-    EXPECT_EQ(Api().Free(view), -1);
-    PumpMessages();
-    ExpectWithin(std::to_string(changes) + " FFT size changes", before, Settled(before.threads));
+    FreeAndExpectWithin(view, std::to_string(changes) + " FFT size changes", before);
 }
 
 } // namespace
