@@ -75,7 +75,7 @@ TTavorin::~TTavorin() {
 // Life cycle
 
 void TTavorin::StartRendering() {
-    if (viewInFrame == this) return; // a frame is running: it is rendering already
+    if (InOwnFrame()) return; // a frame is running: it is rendering already
     if (!Renderer_) D3DInit();
     if (!RenderThread_) RenderThread_ = std::make_unique<TTavorinRenderThread>(*this);
 }

@@ -1,6 +1,5 @@
 #include "widgets/PlaceholderImage.h"
 
-#include "library/OndavixError.h"
 #include "widgets/InputForwarding.h"
 
 namespace ondavix {
@@ -11,15 +10,9 @@ PlaceholderImage::PlaceholderImage(HWND parent)
     SetFillsParent(true);
 }
 
-void PlaceholderImage::SetPicture(HBITMAP picture)
+void PlaceholderImage::SetPicture(UniqueBitmap picture)
 {
-    UniqueBitmap copy;
-    if (picture) {
-        copy.reset(static_cast<HBITMAP>(CopyImage(picture, IMAGE_BITMAP, 0, 0, 0)));
-        if (!copy)
-            throw OndavixError("Error: Copying the picture failed.");
-    }
-    picture_ = std::move(copy);
+    picture_ = std::move(picture);
     InvalidateWithChildren();
 }
 

@@ -12,8 +12,8 @@ public:
     // Created visible, filling its parent.
     explicit PlaceholderImage(HWND parent);
 
-    // Keeps a copy of the bitmap; null removes the picture.
-    void SetPicture(HBITMAP picture);
+    // Takes the bitmap over; an empty one removes the picture.
+    void SetPicture(UniqueBitmap picture);
     bool HasPicture() const { return picture_ != nullptr; }
 
 protected:

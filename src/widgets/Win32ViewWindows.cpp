@@ -74,15 +74,14 @@ public:
 
     void SetPlaceholderPicture(const Picture& picture) override
     {
-        if (picture.Empty()) {
-            placeholder_->SetPicture(nullptr);
-        } else {
+        UniqueBitmap bitmap;
+        if (!picture.Empty()) {
             // 32 bits a pixel in the picture's own order: no row padding, 0x00RRGGBB as GDI lays it out.
-            UniqueBitmap bitmap(CreateBitmap(picture.width, picture.height, 1, 32, picture.pixels.data()));
+            bitmap.reset(CreateBitmap(picture.width, picture.height, 1, 32, picture.pixels.data()));
             if (!bitmap)
                 throw OndavixError("Error: Copying the picture failed.");
-            placeholder_->SetPicture(bitmap.get());
         }
+        placeholder_->SetPicture(std::move(bitmap));
         picture_ = picture;
     }
     Picture PlaceholderPicture() const override { return picture_; }
