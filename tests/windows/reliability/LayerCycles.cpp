@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "../library/HostWindow.h"
 #include "ProcessResources.h"
 #include "d3d/D3DRendererBackend.h"
 #include "widgets/Win32ViewWindows.h"
@@ -35,6 +36,7 @@
 namespace {
 
 using Microsoft::WRL::ComPtr;
+using ondavix::test::PumpMessages;
 
 constexpr int kWidth = 320, kHeight = 200; // the size of every cycle unless varied
 
@@ -42,17 +44,9 @@ struct Size {
     int width, height;
 };
 
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 HWND CreateChild(HWND host, Size size) {
-    return CreateWindowW(L"OndavixLayerCyclesHost", L"", WS_CHILD | WS_VISIBLE, 0, 0, size.width, size.height, host, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, size.width, size.height, host, nullptr, nullptr,
+                         nullptr);
 }
 
 bool BareDeviceCycle(HWND host, Size size) {
@@ -195,13 +189,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ondavix_layer_cycles bare|renderer|windows [cycles, at least 10] [varied]\n");
         return 2;
     }
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"OndavixLayerCyclesHost";
-    RegisterClassW(&windowClass);
-    HWND host = CreateWindowW(windowClass.lpszClassName, L"layer cycles", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                              940, 760, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ondavix::test::HostWindow hostWindow(940, 760);
+    const HWND host = hostWindow.Handle();
     if (!host) return 1;
     PumpMessages();
     double settled = 0.0;
@@ -230,6 +219,5 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    DestroyWindow(host);
     return 0;
 }
