@@ -450,7 +450,10 @@ void TForm1::ComboBoxDeviceChange()
         return;
     ChangeParams([](t_Tavorin_Params& params) { params.ShowText = -1; });
     ComboBoxFFTSizeChange();
-    OndavixSetChannel(CurrentView_, recording, 0);
+    // The view reads the recording itself: -1 says no WASAPI output is involved. Any output
+    // number (0 included) would send every fetch to a WASAPI output that was never started, and
+    // the view would keep its first line.
+    OndavixSetChannel(CurrentView_, recording, -1);
 }
 
 void TForm1::PreselectDevice(int device)
