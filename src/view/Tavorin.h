@@ -152,6 +152,7 @@ public:
 private:
     void HandleResize() override;
     bool ForwardInput(InputEvent& event) override;
+    void HandleWindowsDestroyed() override;
 
     void InitGridVertexes(IRenderer& device, VertexBufferRef& buffer);
     void InitGradientGridVertexes(IRenderer& device, VertexBufferRef& buffer);

@@ -70,6 +70,9 @@ public:
     // Raises the matching view event. False when the handler failed: the message is then dropped
     // instead of going on to the default handling.
     virtual bool ForwardInput(InputEvent& event) = 0;
+    // The view's windows are being destroyed by someone else (a host that destroys its own window
+    // first): nothing may be drawn into them from here on.
+    virtual void HandleWindowsDestroyed() = 0;
 };
 
 class IViewWindows {

@@ -43,6 +43,14 @@ void ViewPanel::SetBoundsReportingErrors(const Bounds& bounds)
 
 LRESULT ViewPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_DESTROY) {
+        try {
+            events_.HandleWindowsDestroyed();
+        } catch (...) {
+            // The windows go whatever failed: nobody is there to take the error.
+        }
+        return Panel::HandleMessage(message, wParam, lParam);
+    }
     if (message == WM_SIZE) {
         const LRESULT result = Panel::HandleMessage(message, wParam, lParam);
         HandleSize(LOWORD(lParam), HIWORD(lParam));
