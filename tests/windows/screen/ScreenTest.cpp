@@ -16,6 +16,7 @@
 
 #include "HostWindow.h"
 #include "OndavixLibrary.h"
+#include "ScreenPixels.h"
 
 namespace ondavix::test {
 namespace {
@@ -54,52 +55,6 @@ ScreenPoint PredictedPeak(int index, double zoom, int width, int height) {
     return {(ndcX + 1.0) * 0.5 * width - 0.5, (1.0 - ndcY) * 0.5 * height - 0.5};
 }
 
-// The screen's pixels (0x00RRGGBB) inside a rectangle given in screen coordinates.
-struct ScreenPixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-struct DcReleaser {
-    void operator()(HDC dc) const { ReleaseDC(nullptr, dc); }
-};
-struct DcDeleter {
-    void operator()(HDC dc) const { DeleteDC(dc); }
-};
-struct ObjectDeleter {
-    void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-
-std::optional<ScreenPixels> ReadScreen(const RECT& area) {
-    ScreenPixels shot;
-    shot.width = area.right - area.left;
-    shot.height = area.bottom - area.top;
-    std::unique_ptr<std::remove_pointer_t<HDC>, DcReleaser> screen(GetDC(nullptr));
-    if (!screen) return std::nullopt;
-    std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter> memory(CreateCompatibleDC(screen.get()));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = shot.width;
-    info.bmiHeader.biHeight = -shot.height; // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, ObjectDeleter> bitmap(
-        CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!memory || !bitmap || !bits) return std::nullopt;
-    const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
-    const BOOL copied = BitBlt(memory.get(), 0, 0, shot.width, shot.height, screen.get(), area.left, area.top, SRCCOPY);
-    SelectObject(memory.get(), previous);
-    if (!copied) return std::nullopt;
-    GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits);
-    shot.pixels.assign(first, first + static_cast<std::size_t>(shot.width) * shot.height);
-    return shot;
-}
-
 // The line's highest lit pixel: the peak's top. Lit means clearly red (the line is yellow to red;
 // the background is black and the grid a dark grey).
 std::optional<ScreenPoint> HighestLitPixel(const ScreenPixels& shot) {
@@ -133,9 +88,7 @@ protected:
                                L"TPanelSpectrum", nullptr);
         ASSERT_NE(inner_, nullptr);
         ASSERT_TRUE(GetClientRect(inner_, &client_));
-        POINT origin{0, 0};
-        ASSERT_TRUE(ClientToScreen(inner_, &origin));
-        area_ = {origin.x, origin.y, origin.x + client_.right, origin.y + client_.bottom};
+        area_ = ScreenRectOfClient(inner_);
     }
 
     void TearDown() override {
