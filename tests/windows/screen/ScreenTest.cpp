@@ -92,7 +92,9 @@ protected:
     }
 
     void TearDown() override {
-        if (view_) EXPECT_EQ(Api().Free(view_), -1);
+        if (view_) {
+            EXPECT_EQ(Api().Free(view_), -1);
+        }
     }
 
     const OndavixExports& Api() const { return library_.Api(); }
