@@ -4,6 +4,7 @@
 #include "MainForm.h"
 
 #include "ScreenPixels.h"
+#include "bassengine/bass.h"
 #include "ondavix/OndavixBinding.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,14 @@ protected:
     {
         form_.reset();
         PumpMessages();
+        // The program leaves its last recording device to the end of the process, and so does
+        // each form here: release them all, so that every test starts as a fresh program does.
+        for (DWORD device = 0;; ++device) {
+            if (BASS_RecordSetDevice(device))
+                BASS_RecordFree();
+            else if (BASS_ErrorGetCode() != BASS_ERROR_INIT)
+                break; // past the last device
+        }
     }
 
     // The number of the first record device whose name starts with `prefix`, -1 if none.
@@ -326,6 +335,7 @@ TEST_F(QuellmoorFormTest, TheViewOnTheScreenFollowsTheRecordedSignal)
     // The sweep moves its peak across the band; a view that reads the recording shows another
     // picture on the screen a moment later, a view that keeps its first line shows the same one.
     PickDevice(DeviceNamed(L"Test signal: sweep"));
+    ASSERT_TRUE(reporter_.shown.empty());
     const HWND view = ViewWindow();
     ASSERT_NE(view, nullptr);
     const HWND inner = FindWindowExW(view, nullptr, L"TPanelSpectrum", nullptr);
