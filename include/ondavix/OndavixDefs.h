@@ -119,13 +119,24 @@ typedef int32_t(ONDAVIX_CALL *t_Tavorin_ReInitialize)(t_Tavorin_Display);
  * library: check every offset at both pointer widths. */
 #ifdef __cplusplus
 #  include <cstddef>
-#  define ONDAVIX_LAYOUT_CHECK(cond, what) static_assert(cond, what)
 #else
 #  include <stddef.h>
+#endif
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201103L))
+#  define ONDAVIX_LAYOUT_CHECK(cond, what) static_assert(cond, what)
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #  define ONDAVIX_LAYOUT_CHECK(cond, what) _Static_assert(cond, what)
+#else
+/* C89, C99 and C++98 have no static assertion: an array of negative size stops the build. */
+#  define ONDAVIX_LAYOUT_JOIN2(a, b) a##b
+#  define ONDAVIX_LAYOUT_JOIN(a, b) ONDAVIX_LAYOUT_JOIN2(a, b)
+#  define ONDAVIX_LAYOUT_CHECK(cond, what) \
+     typedef char ONDAVIX_LAYOUT_JOIN(ondavix_layout_check_, __LINE__)[(cond) ? 1 : -1]
 #endif
 
-#if UINTPTR_MAX == 0xFFFFFFFFu
+/* The pointer width from the compilers' own macros: C++98's <stdint.h> has no UINTPTR_MAX unless
+ * the host asked for the limit macros before including it. */
+#if !defined(_WIN64) && !defined(__LP64__) && !defined(_LP64)
 ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_CreateParams) == 8, "create record: 8 bytes");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_CreateParams, Antialiasing) == 4, "Antialiasing");
 ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_Params) == 88, "parameter record: 88 bytes");
@@ -172,6 +183,8 @@ ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Params, BASSFFTFlag) == 100, "BASSFFTFla
 #endif
 
 #undef ONDAVIX_LAYOUT_CHECK
+#undef ONDAVIX_LAYOUT_JOIN
+#undef ONDAVIX_LAYOUT_JOIN2
 
 /* Run-time binding for hosts (LoadOndavix, UnloadOndavix, the eight slots): the one host
  * file that defines ONDAVIX_HOST_BINDING gets the definitions; other host files include
