@@ -9,7 +9,8 @@ ensure_setup() {
   missing_setup() {
     local tool missing=()
     for tool in cmake ninja g++ clang x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
-      x86_64-w64-mingw32-objdump debootstrap Xvfb xauth xdpyinfo xwininfo xdotool import convert sox; do
+      x86_64-w64-mingw32-objdump debootstrap Xvfb xauth xdpyinfo xwininfo xdotool import convert sox \
+      llvm-dlltool llvm-nm llvm-readobj zip unzip; do
       command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
     done
     [ -d /usr/src/googletest ] || missing+=(googletest)
