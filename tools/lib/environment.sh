@@ -48,6 +48,36 @@ stop_virtual_display() {
   fi
 }
 
+# A PulseAudio server in the Wine runtime with a null sink ("ondavix_null") and no hardware: Wine's
+# audio devices go through it, and the sink's monitor is a record device that hears what is played
+# into the sink. Started once; a call that finds it running leaves it alone. Sets
+# ONDAVIX_OWN_SOUND when it started the server.
+ONDAVIX_OWN_SOUND=""
+start_sound_server() {
+  local state
+  state=$("$here/tools/wine-run" --tool sh -c '
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR" || exit 1
+    if pactl info >/dev/null 2>&1; then echo running; exit 0; fi
+    pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink sink_name=ondavix_null" \
+      --load=module-native-protocol-unix --log-target="file:$XDG_RUNTIME_DIR/pulseaudio.log" >/dev/null 2>&1
+    for _ in $(seq 50); do
+      if pactl info >/dev/null 2>&1; then echo started; exit 0; fi
+      sleep 0.1
+    done
+    exit 1')
+  case "$state" in
+    started) ONDAVIX_OWN_SOUND=1 ;;
+    running) ;;
+    *) echo "sound server: PulseAudio did not start"; return 1 ;;
+  esac
+}
+
+stop_sound_server() {
+  [ -n "$ONDAVIX_OWN_SOUND" ] || return 0
+  "$here/tools/wine-run" --tool sh -c 'pulseaudio -k' >/dev/null 2>&1
+  ONDAVIX_OWN_SOUND=""
+}
+
 ensure_wine_prefix() {
   ensure_wine_prefix_at "$here/build/wineprefix"
 }

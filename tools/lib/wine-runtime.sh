@@ -14,6 +14,7 @@ ONDAVIX_WINE_ROOT_SUITE=trixie
 ONDAVIX_WINE_ROOT_PACKAGES=(
   wine wine64 libvulkan1 mesa-vulkan-drivers libgl1-mesa-dri
   x11-utils xauth xdotool fonts-liberation
+  pulseaudio pulseaudio-utils libpulse0 # a sound server with a null sink: real capture and playback
 )
 
 wine_runtime_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -28,10 +29,29 @@ system_wine_is_recent() {
 
 wine_runtime_stamp() { echo "$ONDAVIX_WINE_ROOT/.ondavix-runtime"; }
 
+# What the stamp of a complete root says: the recipe and the package list it was made with.
+wine_runtime_stamp_text() {
+  printf 'recipe %s\npackages %s\n' "$ONDAVIX_WINE_ROOT_RECIPE" "${ONDAVIX_WINE_ROOT_PACKAGES[*]}"
+}
+
 wine_runtime_ready() {
   system_wine_is_recent && return 0
-  [ "$(cat "$(wine_runtime_stamp)" 2>/dev/null)" = "recipe $ONDAVIX_WINE_ROOT_RECIPE" ] &&
+  [ "$(cat "$(wine_runtime_stamp)" 2>/dev/null)" = "$(wine_runtime_stamp_text)" ] &&
     [ -x "$ONDAVIX_WINE_ROOT/usr/lib/wine/wine64" ] # a file of its own: /usr/bin/wine links into the root
+}
+
+# A root of the current recipe whose package list grew: the new packages go in without a rebuild.
+wine_runtime_top_up() {
+  local root=$ONDAVIX_WINE_ROOT
+  head -n 1 "$(wine_runtime_stamp)" 2>/dev/null | grep -qx "recipe $ONDAVIX_WINE_ROOT_RECIPE" || return 1
+  [ -x "$root/usr/lib/wine/wine64" ] || return 1
+  echo "wine runtime: adding packages to the root at $root"
+  cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
+  wine_runtime_exec_in_root sh -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends ${ONDAVIX_WINE_ROOT_PACKAGES[*]} && apt-get clean" \
+    >"$root.packages.log" 2>&1 ||
+    { tail -n 20 "$root.packages.log"; echo "wine runtime: adding packages failed"; return 1; }
+  wine_runtime_stamp_text >"$(wine_runtime_stamp)"
 }
 
 # The mirror the machine's apt uses, so that the root comes from the same place.
@@ -58,7 +78,7 @@ build_wine_runtime() {
     apt-get install -y -q --no-install-recommends ${ONDAVIX_WINE_ROOT_PACKAGES[*]} && apt-get clean" \
     >"$root.packages.log" 2>&1 ||
     { tail -n 20 "$root.packages.log"; echo "wine runtime: installing Wine in the root failed"; return 1; }
-  echo "recipe $ONDAVIX_WINE_ROOT_RECIPE" >"$(wine_runtime_stamp)"
+  wine_runtime_stamp_text >"$(wine_runtime_stamp)"
   echo "wine runtime: ready ($(wine_runtime_exec wine --version))"
 }
 
