@@ -45,12 +45,28 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments)
                                value + L"\".";
                 return result;
             }
+        } else if (argument == L"--file" || argument.rfind(L"--file=", 0) == 0) {
+            if (argument == L"--file") {
+                if (i + 1 >= arguments.size()) {
+                    result.error = L"--file needs the path of a sound file.";
+                    return result;
+                }
+                result.file = arguments[++i];
+            } else {
+                result.file = argument.substr(std::wcslen(L"--file="));
+            }
+            if (result.file->empty()) {
+                result.error = L"--file needs the path of a sound file.";
+                return result;
+            }
         } else {
             result.error = L"Unknown option \"" + argument +
-                           L"\". Options: --device N, --list-devices.";
+                           L"\". Options: --device N, --file PATH, --list-devices.";
             return result;
         }
     }
+    if (result.preselectedDevice && result.file)
+        result.error = L"--device and --file cannot be used together: the view shows one source.";
     return result;
 }
 

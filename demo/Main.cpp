@@ -71,6 +71,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     {
         quellmoor::FormOptions options;
         options.preselectedDevice = commandLine.preselectedDevice;
+        options.file = commandLine.file;
         quellmoor::TForm1 form(instance, errors, options);
         if (!quellmoor::TForm1::RegisterClasses(instance) || !form.Create()) {
             exitCode = 1;

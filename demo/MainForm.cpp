@@ -21,6 +21,7 @@ constexpr wchar_t kFormCaption[] = L"Form1";
 constexpr int kDesignClientWidth = 997;
 constexpr int kDesignClientHeight = 362;
 constexpr UINT kPreselectDeviceMessage = WM_APP + 2;
+constexpr UINT kPlayFileRequest = WM_APP + 3;
 
 // Far more record devices than any system has: a BASS that never stops listing devices
 // must not hang the program.
@@ -142,6 +143,8 @@ void TForm1::Show(int showCommand)
     UpdateWindow(window_);
     if (options_.preselectedDevice)
         PostMessageW(window_, kPreselectDeviceMessage, static_cast<WPARAM>(*options_.preselectedDevice), 0);
+    if (options_.file)
+        PostMessageW(window_, kPlayFileRequest, 0, 0);
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -212,6 +215,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case kPreselectDeviceMessage:
         PreselectDevice(static_cast<int>(wParam));
+        return 0;
+    case kPlayFileRequest:
+        if (options_.file)
+            PlayFile(*options_.file);
         return 0;
     default:
         break;
@@ -410,7 +417,7 @@ void TForm1::ComboBoxFFTSizeChange()
 void TForm1::ComboBoxDeviceChange()
 {
     const int d = ComboBox_GetCurSel(comboBoxDevice_);
-    if (d < 0)
+    if (d < 0 || d == fileItem_)
         return;
     if (!OndavixLoaded) {
         ShowError(kLibraryMissingMessage, ErrorButton::Ok);
@@ -437,7 +444,45 @@ void TForm1::ComboBoxDeviceChange()
         return;
     }
     RecordingDevice = d;
+    // A recording picked after the file takes its place: the file stops.
+    if (fileStream_ != 0) {
+        BASS_StreamFree(fileStream_);
+        fileStream_ = 0;
+    }
+    ShowViewOf(recording);
+}
 
+void TForm1::PlayFile(const std::wstring& path)
+{
+    if (!OndavixLoaded) {
+        ShowError(kLibraryMissingMessage, ErrorButton::Ok);
+        return;
+    }
+    // Looped, so that the spectrum goes on as long as the window is open.
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0,
+                                                 BASS_SAMPLE_FLOAT | BASS_SAMPLE_LOOP | BASS_UNICODE);
+    if (stream == 0 || !BASS_ChannelPlay(stream, FALSE)) {
+        const int errorCode = BASS_ErrorGetCode();
+        if (stream != 0)
+            BASS_StreamFree(stream);
+        ShowError(kPlayFileMessage + path + L"\r\n" + kErrorCodeMessage + std::to_wstring(errorCode),
+                  ErrorButton::Ok);
+        return;
+    }
+    if (fileStream_ != 0)
+        BASS_StreamFree(fileStream_);
+    fileStream_ = stream;
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (fileItem_ >= 0)
+        ComboBox_DeleteString(comboBoxDevice_, fileItem_);
+    fileItem_ = ComboBox_AddString(comboBoxDevice_, (std::wstring(kFileItemPrefix) + name).c_str());
+    ComboBox_SetCurSel(comboBoxDevice_, fileItem_);
+    ShowViewOf(stream);
+}
+
+void TForm1::ShowViewOf(DWORD channel)
+{
     if (CurrentView_ != nullptr) {
         OndavixFree(CurrentView_);
         CurrentView_ = nullptr;
@@ -450,10 +495,10 @@ void TForm1::ComboBoxDeviceChange()
         return;
     ChangeParams([](t_Tavorin_Params& params) { params.ShowText = -1; });
     ComboBoxFFTSizeChange();
-    // The view reads the recording itself: -1 says no WASAPI output is involved. Any output
+    // The view reads the channel itself: -1 says no WASAPI output is involved. Any output
     // number (0 included) would send every fetch to a WASAPI output that was never started, and
     // the view would keep its first line.
-    OndavixSetChannel(CurrentView_, recording, -1);
+    OndavixSetChannel(CurrentView_, channel, -1);
 }
 
 void TForm1::PreselectDevice(int device)

@@ -19,6 +19,8 @@ namespace quellmoor {
 struct FormOptions {
     // Picked as if the user had chosen it, once the window is shown.
     std::optional<int> preselectedDevice;
+    // Played through the engine and shown instead of a recording, once the window is shown.
+    std::optional<std::wstring> file;
     // The program's main window ends the message loop when it is destroyed.
     bool quitOnDestroy = true;
 };
@@ -29,6 +31,8 @@ inline constexpr wchar_t kDefaultDeviceMessage[] = L"Cannot start default audio 
 inline constexpr wchar_t kInitDeviceMessage[] = L"Error while initializing input device: ";
 inline constexpr wchar_t kStartDeviceMessage[] = L"Error while starting input device: ";
 inline constexpr wchar_t kErrorCodeMessage[] = L"BASS error code: ";
+inline constexpr wchar_t kPlayFileMessage[] = L"Cannot play the file: ";
+inline constexpr wchar_t kFileItemPrefix[] = L"File: ";
 inline constexpr wchar_t kLibraryMissingMessage[] =
     L"Ondavix.dll is missing beside Quellmoor.exe or incomplete: no spectrum view can be shown.";
 inline constexpr wchar_t kPanelCaption[] = L"Tavorin instance appears here";
@@ -79,6 +83,9 @@ private:
     void ComboBoxDeviceChange();
     void ListInputDevices();
     void PreselectDevice(int device);
+    void PlayFile(const std::wstring& path);
+    // Replaces the view with a new one that reads channel.
+    void ShowViewOf(DWORD channel);
 
     // Reads the view's parameters, lets `change` edit them and writes them back; nothing
     // happens without a view or when the view cannot report its parameters.
@@ -110,6 +117,8 @@ private:
 
     t_Tavorin_Display CurrentView_ = nullptr;
     int RecordingDevice = 0;
+    DWORD fileStream_ = 0;  // the playing file, 0 for none
+    int fileItem_ = -1;     // its item in the device list, after the record devices
     bool endedAtStart_ = false;
 };
 

@@ -13,6 +13,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -355,6 +357,54 @@ TEST_F(QuellmoorFormTest, TheViewOnTheScreenFollowsTheRecordedSignal)
     EXPECT_GE(changes, 4) << "the picture on the screen did not follow the sweep";
     // The recording is read by the view itself, with no WASAPI output in between.
     EXPECT_NE(OndavixGetChannel(form_->CurrentView()), 0u);
+}
+
+TEST_F(QuellmoorFormTest, AFileGivenOnTheCommandLinePlaysAndItsToneShowsWhereItBelongs)
+{
+    const char* tone = std::getenv("QUELLMOOR_TONE");
+    ASSERT_NE(tone, nullptr) << "run through CTest, which makes the tone";
+    const std::wstring path(tone, tone + std::strlen(tone));
+    form_.reset();
+    quellmoor::FormOptions options;
+    options.quitOnDestroy = false;
+    options.file = path;
+    form_ = std::make_unique<quellmoor::TForm1>(GetModuleHandleW(nullptr), reporter_, options);
+    ASSERT_TRUE(form_->Create());
+    form_->Show(SW_SHOWNOACTIVATE);
+    PumpMessages(300);
+
+    ASSERT_TRUE(reporter_.shown.empty());
+    const HWND list = form_->ComboBoxDevice();
+    wchar_t text[256] = {};
+    ComboBox_GetLBText(list, ComboBox_GetCurSel(list), text);
+    EXPECT_STREQ(text, L"File: quellmoor-tone-2k.wav");
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    EXPECT_NE(OndavixGetChannel(form_->CurrentView()), 0u);
+
+    // 2 kHz in the default 4096 values of 44100 Hz lies at value 2000 * 8192 / 44100 = 371.5; with
+    // the scene's numbers (x step 2048 / 4096 * 0.9175, world scale 0.006394, camera at 5.99712,
+    // 14.99 in front of the line, cot(pi/8) = 2.4142134) that is 0.1048 of the panel's width.
+    const HWND inner = FindWindowExW(ViewWindow(), nullptr, L"TPanelSpectrum", nullptr);
+    ASSERT_NE(inner, nullptr);
+    const RECT area = ondavix::test::ScreenRectOfClient(inner);
+    const double expectedX = (1.0 + 2.4142134 * (371.5 * 0.45875 * 0.006394 - 5.99712) / 14.99) / 2.0 *
+                             (area.right - area.left);
+    int topX = -1, topY = -1;
+    for (int attempt = 0; attempt < 20 && topX < 0; ++attempt) {
+        PumpMessages(100);
+        const auto shot = ondavix::test::ReadScreen(area);
+        ASSERT_TRUE(shot.has_value());
+        for (int y = 0; y < shot->height && topX < 0; ++y)
+            for (int x = 0; x < shot->width; ++x)
+                if (((shot->At(x, y) >> 16) & 0xFF) > 120 && ((shot->At(x, y) >> 8) & 0xFF) < 200) {
+                    topX = x;
+                    topY = y;
+                    break;
+                }
+    }
+    ASSERT_GE(topX, 0) << "no line on the screen";
+    EXPECT_NEAR(topX, expectedX, 4.0) << "the tone's peak is not where 2 kHz belongs";
+    EXPECT_LT(topY, (area.bottom - area.top) * 6 / 10) << "the peak does not rise above the flat line";
 }
 
 TEST_F(QuellmoorFormTest, GrowingTheWindowMovesTheBottomRightControlsAndRealignsTheView)
