@@ -91,18 +91,30 @@ wine_runtime_exec() {
   wine_runtime_exec_in_root "$@"
 }
 
+# A host folder may be bound into the root unless it would cover the root's own files: the system
+# folders, and /tmp, where the runtime's Wine server and sound server keep their sockets.
+wine_runtime_bindable() {
+  local dir
+  dir=$(realpath -m "$1")
+  case "$dir" in
+    /|/tmp|/tmp/.X11-unix|/usr|/usr/*|/etc|/etc/*|/var|/var/cache|/proc*|/dev*|/sys*|/bin*|/lib*|/sbin*|/run*) return 1 ;;
+    "$ONDAVIX_WINE_ROOT"|"$ONDAVIX_WINE_ROOT"/*) return 1 ;;
+  esac
+  return 0
+}
+
 wine_runtime_exec_in_root() {
   local root=$ONDAVIX_WINE_ROOT binds=("$wine_runtime_repo")
   [ -n "${ONDAVIX_BUILD_DIR:-}" ] && binds+=("$(realpath -m "$ONDAVIX_BUILD_DIR")")
   # The current folder (a build folder of CMake's, say), unless it would hide the root's own.
-  case "$PWD" in
-    /|/tmp|/tmp/.X11-unix|/usr|/usr/*|/etc|/etc/*|/var|/var/cache|/proc*|/dev*|/sys*|/bin*|/lib*|/sbin*) ;;
-    "$root"|"$root"/*) ;;
-    *) binds+=("$PWD") ;;
-  esac
-  local extra
+  wine_runtime_bindable "$PWD" && binds+=("$PWD")
+  local extra dir
   IFS=: read -ra extra <<<"${ONDAVIX_WINE_BINDS:-}"
-  binds+=("${extra[@]}")
+  for dir in "${extra[@]}"; do
+    if wine_runtime_bindable "$dir"; then binds+=("$dir"); else
+      echo "wine runtime: $dir is not bound: it would hide the root's own files" >&2
+    fi
+  done
   [ -d "$root/usr" ] || { echo "wine runtime: no root at $root (run tools/setup)" >&2; return 127; }
   # unshare without --fork execs the shell in place: a signal to this process reaches the program.
   ONDAVIX_ROOT="$root" PATH="/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin" \
