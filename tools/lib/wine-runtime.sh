@@ -46,11 +46,17 @@ wine_runtime_top_up() {
   head -n 1 "$(wine_runtime_stamp)" 2>/dev/null | grep -qx "recipe $ONDAVIX_WINE_ROOT_RECIPE" || return 1
   [ -x "$root/usr/lib/wine/wine64" ] || return 1
   echo "wine runtime: adding packages to the root at $root"
+  install_wine_runtime_packages
+}
+
+# Installs the package list into the root with the root's own apt and stamps the root complete.
+install_wine_runtime_packages() {
+  local root=$ONDAVIX_WINE_ROOT
   cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
   wine_runtime_exec_in_root sh -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -q --no-install-recommends ${ONDAVIX_WINE_ROOT_PACKAGES[*]} && apt-get clean" \
     >"$root.packages.log" 2>&1 ||
-    { tail -n 20 "$root.packages.log"; echo "wine runtime: adding packages failed"; return 1; }
+    { tail -n 20 "$root.packages.log"; echo "wine runtime: installing the packages into the root failed"; return 1; }
   wine_runtime_stamp_text >"$(wine_runtime_stamp)"
 }
 
@@ -73,12 +79,7 @@ build_wine_runtime() {
   debootstrap --variant=minbase --include=ca-certificates "$ONDAVIX_WINE_ROOT_SUITE" "$root" \
     "$mirror" >"$root.debootstrap.log" 2>&1 ||
     { tail -n 20 "$root.debootstrap.log"; echo "wine runtime: debootstrap failed"; return 1; }
-  cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
-  wine_runtime_exec_in_root sh -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q --no-install-recommends ${ONDAVIX_WINE_ROOT_PACKAGES[*]} && apt-get clean" \
-    >"$root.packages.log" 2>&1 ||
-    { tail -n 20 "$root.packages.log"; echo "wine runtime: installing Wine in the root failed"; return 1; }
-  wine_runtime_stamp_text >"$(wine_runtime_stamp)"
+  install_wine_runtime_packages || return 1
   echo "wine runtime: ready ($(wine_runtime_exec wine --version))"
 }
 
