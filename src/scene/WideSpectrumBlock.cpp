@@ -98,10 +98,11 @@ __attribute__((target("avx512f"))) inline __m256 HighHalf(__m512 v) {
     return _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1));
 }
 
+template <bool yellowRed>
 __attribute__((target("avx512f"))) std::size_t BuildBlocks(const float* values, std::size_t blocks,
                                                           std::uint32_t firstIndex, double amplitudeFactor,
-                                                          float xStep, const Interleave& interleave,
-                                                          bool yellowRed, TColorVertex* out) {
+                                                          float xStep, TColorVertex* out) {
+    const Interleave& interleave = yellowRed ? kYellowRed : kBlueRed;
     const __m512 zero = _mm512_setzero_ps();
     const __m512 one = _mm512_set1_ps(1.0f);
     const __m512 quietNaN = _mm512_set1_ps(std::numeric_limits<float>::quiet_NaN());
@@ -135,9 +136,10 @@ __attribute__((target("avx512f"))) std::size_t BuildBlocks(const float* values, 
         const __m512 x = _mm512_mul_ps(_mm512_cvtepi32_ps(indexes), step);
         indexes = _mm512_add_epi32(indexes, sixteen);
 
+#pragma GCC unroll 7
         for (std::size_t store = 0; store < kStores; ++store) {
             __m512 vertices = _mm512_permutex2var_ps(x, _mm512_loadu_si512(interleave.fromXY[store].data()), y);
-            if (yellowRed) {
+            if constexpr (yellowRed) {
                 // min(y, 1) takes 1 for a NaN y, as the scalar comparison does.
                 vertices = _mm512_mask_sub_ps(vertices, interleave.varyingLanes[store], one,
                                               _mm512_min_ps(vertices, one));
@@ -162,9 +164,8 @@ bool WideSpectrumBlockAvailable() {
 
 std::size_t BuildWideSpectrumBlocks(const float* values, std::size_t blocks, std::uint32_t firstIndex,
                                     double amplitudeFactor, float xStep, std::uint8_t scheme, TColorVertex* out) {
-    const bool yellowRed = scheme == kSpectrumYellowRed;
-    return BuildBlocks(values, blocks, firstIndex, amplitudeFactor, xStep, yellowRed ? kYellowRed : kBlueRed,
-                       yellowRed, out);
+    return scheme == kSpectrumYellowRed ? BuildBlocks<true>(values, blocks, firstIndex, amplitudeFactor, xStep, out)
+                                        : BuildBlocks<false>(values, blocks, firstIndex, amplitudeFactor, xStep, out);
 }
 
 #pragma GCC diagnostic pop
