@@ -323,7 +323,7 @@ void ViewRates(int viewCount, double seconds)
 }
 
 // A device with no view code at all, set up as the renderer sets its own up (4x multisampling, a
-// depth-stencil buffer, the colour shader programs), drawing what a view draws at the default
+// depth-stencil buffer and state, the colour shader programs), drawing what a view draws at the default
 // size on a thread of its own with the render thread's 10 ms sleep.
 class BareDevice {
 public:
@@ -373,6 +373,19 @@ private:
         depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
         depthDesc.SampleDesc.Count = 4;
         depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+        // Depth testing off and the stencil counting, as the renderer sets them: the rasteriser
+        // then does the same work per sample.
+        D3D11_DEPTH_STENCIL_DESC depthStateDesc{};
+        depthStateDesc.DepthEnable = FALSE;
+        depthStateDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
+        depthStateDesc.DepthFunc = D3D11_COMPARISON_LESS;
+        depthStateDesc.StencilEnable = TRUE;
+        depthStateDesc.StencilReadMask = 0xFF;
+        depthStateDesc.StencilWriteMask = 0xFF;
+        depthStateDesc.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_INCR, D3D11_STENCIL_OP_KEEP,
+                                    D3D11_COMPARISON_ALWAYS};
+        depthStateDesc.BackFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_DECR, D3D11_STENCIL_OP_KEEP,
+                                   D3D11_COMPARISON_ALWAYS};
         D3D11_RASTERIZER_DESC rasterizerDesc{};
         rasterizerDesc.FillMode = D3D11_FILL_SOLID;
         rasterizerDesc.CullMode = D3D11_CULL_BACK;
@@ -382,6 +395,7 @@ private:
             FAILED(device_->CreateRenderTargetView(backBuffer.Get(), nullptr, &target_)) ||
             FAILED(device_->CreateTexture2D(&depthDesc, nullptr, &depthBuffer_)) ||
             FAILED(device_->CreateDepthStencilView(depthBuffer_.Get(), nullptr, &depthView_)) ||
+            FAILED(device_->CreateDepthStencilState(&depthStateDesc, &depthState_)) ||
             FAILED(device_->CreateRasterizerState(&rasterizerDesc, &rasterizer_))) {
             return false;
         }
@@ -405,6 +419,7 @@ private:
         D3D11_VIEWPORT viewport{0.0f, 0.0f, static_cast<float>(kViewWidth), static_cast<float>(kViewHeight), 0.0f, 1.0f};
         context_->RSSetViewports(1, &viewport);
         context_->RSSetState(rasterizer_.Get());
+        context_->OMSetDepthStencilState(depthState_.Get(), 1);
         context_->OMSetRenderTargets(1, target_.GetAddressOf(), depthView_.Get());
         return true;
     }
@@ -458,6 +473,7 @@ private:
     ComPtr<ID3D11RenderTargetView> target_;
     ComPtr<ID3D11Texture2D> depthBuffer_;
     ComPtr<ID3D11DepthStencilView> depthView_;
+    ComPtr<ID3D11DepthStencilState> depthState_;
     ComPtr<ID3D11RasterizerState> rasterizer_;
     ComPtr<ID3D11Buffer> grid_;
     ComPtr<ID3D11Buffer> lineBuffer_;
