@@ -5,13 +5,6 @@
 #include <limits>
 
 namespace ondavix {
-namespace {
-
-// Halfway between FLT_MAX and 2^128: from here on round-to-nearest leaves the float range
-// (FLT_MAX has an odd significand, so the tie rounds up). Exact in double.
-constexpr double kFloatOverflowThreshold = static_cast<double>(FLT_MAX) + 0x1p103;
-
-} // namespace
 
 bool OverflowsFloat(double v) {
     return std::isfinite(v) && std::fabs(v) >= kFloatOverflowThreshold;

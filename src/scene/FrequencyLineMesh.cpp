@@ -7,11 +7,14 @@
 
 #include "library/OndavixError.h"
 #include "scene/FloatNarrowing.h"
+#include "scene/WideSpectrumBlock.h"
 
 namespace ondavix {
 namespace {
 
 constexpr float kLineDepth = -0.01f;
+// Indexes below 2^24 are exact floats, which the wide block needs for its x.
+constexpr std::size_t kExactFloatIndexes = std::size_t{1} << 24;
 
 double FourthRoot(double v) {
     return std::sqrt(std::sqrt(v));
@@ -62,14 +65,32 @@ std::size_t BuildSpectrumVertices(std::span<const float> values, double storedAm
         const float xStep = SpectrumXStep(fftSize);
         const bool amplitudeNegative = storedAmplitude < 0.0;
         const double amplitudeFactor = amplitudeNegative ? 0.0 : FourthRoot(storedAmplitude) * 0.75;
+        // Sixteen at a time where the processor can, one at a time for the rest: the end of the
+        // line, indexes beyond exact floats, and any block with a failing vertex, which only the
+        // one-at-a-time path reports or leaves out.
+        const bool wide = !amplitudeNegative && WideSpectrumBlockAvailable();
         // Value 0 is the constant part of the signal and is never drawn.
-        for (std::size_t i = 1; i < values.size() && written < out.size(); ++i) {
-            const std::optional<TColorVertex> vertex =
-                LineVertex(i, values[i], amplitudeFactor, amplitudeNegative, xStep, spectrumColor);
-            if (vertex) {
-                out[written++] = *vertex;
-            } else if (!suppressErrors) {
-                throw OndavixError("Error: Exception: Create FFT vertexes");
+        std::size_t i = 1;
+        while (i < values.size() && written < out.size()) {
+            if (wide && i + kWideSpectrumBlock <= kExactFloatIndexes) {
+                const std::size_t blocks = std::min({(values.size() - i) / kWideSpectrumBlock,
+                                                     (out.size() - written) / kWideSpectrumBlock,
+                                                     (kExactFloatIndexes - i) / kWideSpectrumBlock});
+                const std::size_t done =
+                    BuildWideSpectrumBlocks(values.data() + i, blocks, static_cast<std::uint32_t>(i), amplitudeFactor,
+                                            xStep, spectrumColor, out.data() + written);
+                i += done * kWideSpectrumBlock;
+                written += done * kWideSpectrumBlock;
+            }
+            const std::size_t blockEnd = std::min(values.size(), i + kWideSpectrumBlock);
+            for (; i < blockEnd && written < out.size(); ++i) {
+                const std::optional<TColorVertex> vertex =
+                    LineVertex(i, values[i], amplitudeFactor, amplitudeNegative, xStep, spectrumColor);
+                if (vertex) {
+                    out[written++] = *vertex;
+                } else if (!suppressErrors) {
+                    throw OndavixError("Error: Exception: Create FFT vertexes");
+                }
             }
         }
     }

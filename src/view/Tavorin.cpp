@@ -1,5 +1,6 @@
 #include "view/Tavorin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -392,21 +393,29 @@ FetchResult TTavorin::FetchFFTData(std::uint32_t channel, std::span<float> buffe
 void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std::uint32_t channel) {
     const std::uint32_t size = FFT_SIZE;
     const std::size_t vertexCount = size - 1;
-    std::vector<TColorVertex> vertexes;
-    try {
-        vertexes.resize(vertexCount);
-    } catch (const std::bad_alloc&) {
-        if (bSuppressErrors) return;
-        throw OndavixError("Error: Exception: PFFTVertexes GetMem: " + std::to_string(vertexCount * sizeof(TColorVertex)));
+    // Both blocks live as long as the FFT size does: at the largest size, fresh blocks every frame
+    // cost more than building the line (fresh zeroed pages from the heap each time).
+    if (FFTVertexes_.size() != vertexCount) {
+        try {
+            FFTVertexes_ = std::vector<TColorVertex>(vertexCount);
+        } catch (const std::bad_alloc&) {
+            if (bSuppressErrors) return;
+            throw OndavixError("Error: Exception: PFFTVertexes GetMem: " + std::to_string(vertexCount * sizeof(TColorVertex)));
+        }
     }
-
-    std::vector<float> values;
-    try {
-        values.assign(size, 0.0f);
-    } catch (const std::bad_alloc&) {
-        if (bSuppressErrors) return;
-        throw OndavixError("Error: Exception: BASS_ChannelGetData()");
+    if (FFTValues_.size() != size) {
+        try {
+            FFTValues_ = std::vector<float>(size);
+        } catch (const std::bad_alloc&) {
+            if (bSuppressErrors) return;
+            throw OndavixError("Error: Exception: BASS_ChannelGetData()");
+        }
     }
+    std::vector<TColorVertex>& vertexes = FFTVertexes_;
+    std::vector<float>& values = FFTValues_;
+    // Every frame starts from zeros, as a fresh block would: sources that write nothing or part of
+    // the frame leave a flat line there, never the previous frame's values.
+    std::fill(values.begin(), values.end(), 0.0f);
     if (FetchFFTData(channel, values) == FetchResult::Skip) return;
 
     BuildSpectrumVertices(values, FGFXAmplitude.load(), FSpectrumColor.load(), bSuppressErrors.load(), vertexes);

@@ -13,10 +13,12 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
 #include "ondavix/OndavixDefs.h"
+#include "scene/ColorVertex.h"
 #include "scene/Matrix4.h"
 #include "view/RenderBackend.h"
 #include "view/TavorinRenderThread.h"
@@ -192,6 +194,10 @@ private:
     std::atomic<std::uint32_t> FBufferChunkSize{0};
     std::uint32_t FBASSFFTFlag = 0x80000004u; // changed with FFT_SIZE, under the render lock
     std::uint32_t FFT_SIZE = 2048;
+    // The frame's FFT values and vertex block, reused while FFT_SIZE stays; used only by the
+    // frame's line build, under the render lock.
+    std::vector<float> FFTValues_;
+    std::vector<TColorVertex> FFTVertexes_;
     std::unique_ptr<IRenderer> Renderer_;
     std::atomic<bool> hasRenderer_{false};
     std::atomic<t_Tavorin_OnNeedFFTData> CallbackOnNeedFFTData_{nullptr};

@@ -1,10 +1,16 @@
 // Figures, not a test. The CPU cost of one frame's spectrum line at FFT sizes 128, 2048 and 16384
-// as a frame spends it in the portable core (both blocks allocated afresh, the frame fetched from
-// a host callback, the vertices built, the block copied where the GPU buffer would take it),
-// against the floor of writing the same bytes: a plain copy of the vertex block.
+// as a frame spends it in the portable core (the view's two blocks reused, the FFT block zeroed
+// and filled by a host callback, the vertices built, the block copied where the GPU buffer would
+// take it), against the floor of writing the same bytes: a plain copy of the vertex block. Every
+// row is measured in one go, so its ratio compares figures of the same moment.
 //
-// Usage: ondavix_line_benchmark
+// The host callback copies a prepared frame and moves a peak in it: what a host spends making
+// its frame is its own cost, not the line's.
+//
+// Usage: ondavix_line_benchmark [SECONDS]   CPU seconds per figure, 0.5 unless given
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,14 +26,16 @@ namespace {
 using namespace ondavix;
 
 // A frame that changes every call, as real audio does: a falling slope with a moving peak.
+std::vector<float> preparedSlope;
+
 std::int32_t ONDAVIX_CALL MovingFrame(t_Tavorin_Display, float* data, std::int32_t count)
 {
     static std::uint32_t frame = 0;
     ++frame;
-    const std::int32_t peak = count > 0 ? static_cast<std::int32_t>(frame % static_cast<std::uint32_t>(count)) : 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        data[i] = 0.5f / static_cast<float>(1 + i) + (i == peak ? 0.8f : 0.0f);
-    }
+    if (count <= 0) return 1;
+    const auto n = std::min(static_cast<std::size_t>(count), preparedSlope.size());
+    std::memcpy(data, preparedSlope.data(), n * sizeof(float));
+    data[frame % n] += 0.8f;
     return 1;
 }
 
@@ -38,22 +46,37 @@ double ThreadCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Microseconds of this thread's CPU per call of body, over about half a second.
+double secondsPerFigure = 0.5;
+
+// Microseconds of this thread's CPU per call of body: the fastest of many short batches (about a
+// millisecond each) over secondsPerFigure. On a machine shared with other work the other threads
+// slow a batch down (shared caches, a shared core) but never speed it up, so the fastest batch is
+// the cost of the code itself; line and floor are measured alike, so their ratio is fair.
 template <typename Body>
 double CpuMicrosPerCall(Body&& body)
 {
     const double start = ThreadCpuSeconds();
     long calls = 0;
-    while (calls < 50 || ThreadCpuSeconds() - start < 0.5) {
-        for (int k = 0; k < 16; ++k) body(calls++);
+    long batchCalls = 1;
+    double fastest = 1e30;
+    while (ThreadCpuSeconds() - start < secondsPerFigure) {
+        const double batchStart = ThreadCpuSeconds();
+        for (long k = 0; k < batchCalls; ++k) body(calls++);
+        const double batch = ThreadCpuSeconds() - batchStart;
+        if (batch < 1e-3) {
+            batchCalls *= 2; // too short to time well: grow the batch, keep nothing of it
+            continue;
+        }
+        fastest = std::min(fastest, batch / static_cast<double>(batchCalls));
     }
-    return (ThreadCpuSeconds() - start) * 1e6 / static_cast<double>(calls);
+    return fastest * 1e6;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1) secondsPerFigure = std::clamp(std::atof(argv[1]), 0.01, 10.0);
     const BassApi noBass;
     FetchRequest request;
     request.callback = MovingFrame;
@@ -62,33 +85,34 @@ int main()
     for (const std::uint32_t size : {128u, 2048u, 16384u}) {
         const std::size_t vertexCount = size - 1;
         const std::size_t bytes = vertexCount * sizeof(TColorVertex);
+        preparedSlope.resize(size);
+        for (std::uint32_t i = 0; i < size; ++i) preparedSlope[i] = 0.5f / static_cast<float>(1 + i);
+        // The view's blocks, kept from frame to frame as the view keeps them.
         std::vector<float> values(size, 0.0f);
-        FetchFFTData(noBass, request, values);
         std::vector<TColorVertex> vertexes(vertexCount);
         std::vector<TColorVertex> gpuSide(vertexCount); // stands in for the mapped buffer
+        FetchFFTData(noBass, request, values);
 
-        const double fetch = CpuMicrosPerCall([&](long) {
-            std::vector<TColorVertex> block(vertexCount);
-            std::vector<float> frame(size, 0.0f);
-            FetchFFTData(noBass, request, frame);
-        });
+        const auto fetch = [&] {
+            std::fill(values.begin(), values.end(), 0.0f);
+            FetchFFTData(noBass, request, values);
+        };
+        const double fetchMicros = CpuMicrosPerCall([&](long) { fetch(); });
         const double vertices =
             CpuMicrosPerCall([&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); });
         const double copy = CpuMicrosPerCall([&](long) { std::memcpy(gpuSide.data(), vertexes.data(), bytes); });
         const double line = CpuMicrosPerCall([&](long) {
-            std::vector<TColorVertex> block(vertexCount);
-            std::vector<float> frame(size, 0.0f);
-            FetchFFTData(noBass, request, frame);
-            BuildSpectrumVertices(frame, 1.0, kSpectrumYellowRed, false, block);
-            std::memcpy(gpuSide.data(), block.data(), bytes);
+            fetch();
+            BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes);
+            std::memcpy(gpuSide.data(), vertexes.data(), bytes);
         });
         // The floor: the same bytes written, from a block that changes as a frame's would.
         const double floor = CpuMicrosPerCall([&](long call) {
             vertexes[static_cast<std::size_t>(call) % vertexCount].y = static_cast<float>(call);
             std::memcpy(gpuSide.data(), vertexes.data(), bytes);
         });
-        std::printf("%8u %10zu %12.2f %12.2f %12.2f %12.2f %12.2f %8.1f\n", size, bytes, fetch, vertices, copy, line, floor,
-                    line / floor);
+        std::printf("%8u %10zu %12.2f %12.2f %12.2f %12.2f %12.2f %8.1f\n", size, bytes, fetchMicros, vertices, copy,
+                    line, floor, line / floor);
         if (gpuSide[0].y < -1.0f) std::printf("!"); // keeps the copies
     }
     return 0;

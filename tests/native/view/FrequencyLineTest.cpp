@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fakes/ViewHarness.h"
+#include "scene/FrequencyLineMesh.h"
 
 namespace ondavix::fakes {
 namespace {
@@ -134,6 +135,61 @@ TEST_F(FrequencyLineTest, AfterAnFftSizeChangeTheNextFrameBuildsABufferOfTheNewS
     const RenderRecord record = Record();
     EXPECT_TRUE(Contains(record.ops, "CreateDynamic(#3,16383)"));
     EXPECT_TRUE(Contains(record.ops, "Draw(#3,LineStrip,16382,0)"));
+}
+
+// The view keeps its FFT block and vertex block from frame to frame: nothing of an earlier frame
+// may show through, whatever the source writes and whatever size the frame has.
+TEST_F(FrequencyLineTest, KeptBlocksShowNothingOfEarlierFrames) {
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(false);
+    v.SetSuppressErrors(true);
+    std::atomic<std::int32_t> written{-1}; // values the source writes; -1: all
+    std::atomic<float> fill{16.0f};
+    std::atomic<std::int32_t> negativeAt{-1};
+    v.SetOnNeedFFTData([&](TTavorin&, float* data, std::int32_t count) {
+        std::fill(data, data + (written.load() < 0 ? count : std::min(count, written.load())), fill.load());
+        if (negativeAt.load() >= 0 && negativeAt.load() < count) data[negativeAt.load()] = -1.0f;
+        return 1;
+    });
+    ASSERT_TRUE(v.D3DInit());
+    ASSERT_EQ(Record().lastLine.back().y, 1.5f);
+
+    // A source that writes half the frame: the other half is silence, not the previous frame.
+    written = 1024;
+    fill = 1.0f;
+    v.Render();
+    std::vector<TColorVertex> line = Record().lastLine;
+    ASSERT_EQ(line.size(), 2047u);
+    EXPECT_EQ(line[1022].y, 0.75f);
+    EXPECT_EQ(line[1023].y, 0.0f);
+    EXPECT_EQ(line.back().y, 0.0f);
+
+    // A failing vertex left out: the line closes up and ends on its last vertex, then the next
+    // full frame rewrites every vertex.
+    written = -1;
+    negativeAt = 100;
+    v.Render();
+    line = Record().lastLine;
+    EXPECT_EQ(line[99].x, static_cast<float>(101.0 * static_cast<double>(SpectrumXStep(2048))));
+    EXPECT_EQ(std::memcmp(&line[2045], &line[2046], sizeof(TColorVertex)), 0);
+    negativeAt = -1;
+    fill = 16.0f;
+    v.Render();
+    line = Record().lastLine;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](const TColorVertex& p) { return p.y == 1.5f; }));
+    EXPECT_EQ(line.back().x, static_cast<float>(2047.0 * static_cast<double>(SpectrumXStep(2048))));
+
+    // Larger, then smaller, then the first size again: each line whole at its own size.
+    for (const std::uint32_t flag : {0x80000007u, 0x80000001u, 0x80000004u}) {
+        v.SetBASSFFTFlag(flag);
+        written = 10;
+        v.Render();
+        line = Record().lastLine;
+        ASSERT_EQ(line.size(), std::size_t{v.FftSize()} - 1);
+        EXPECT_EQ(line[8].y, 1.5f);
+        EXPECT_TRUE(std::all_of(line.begin() + 9, line.end(), [](const TColorVertex& p) { return p.y == 0.0f; }));
+        EXPECT_EQ(line.back().x, static_cast<float>((v.FftSize() - 1.0) * static_cast<double>(SpectrumXStep(v.FftSize()))));
+    }
 }
 
 TEST_F(FrequencyLineTest, WithoutALineBufferAFrameThatSkipsDrawsNoLine) {

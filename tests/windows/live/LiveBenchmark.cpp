@@ -1,9 +1,14 @@
 // Figures, not a test. Prints:
 //  1. the CPU cost of one frame's spectrum line at FFT sizes 128, 2048 and 16384, step by step as a
-//     frame does it (fetch from a host callback into a fresh buffer, vertices, upload into the
-//     dynamic vertex buffer with discard), against the floor of writing the same bytes: a plain
-//     copy of the vertex block into host memory and into the mapped buffer;
-//  2. frames per second and CPU per frame of one live view, and of eight views at once.
+//     frame does it (the view's reused FFT block zeroed and filled by a host callback, vertices,
+//     upload into the dynamic vertex buffer with discard), against the floor of writing the same
+//     bytes: a plain copy of the vertex block into host memory and into the mapped buffer;
+//  2. frames per second and CPU per frame of one live view, and of eight views at once, each next
+//     to a bare device doing the same drawing without any of the view's code: the same shader
+//     programs, a clear, the grid's 26 vertices, a line strip of the same length refilled with
+//     map/discard, present, then the same 10 ms sleep. The difference is the view's own cost.
+//
+// Lines starting with '@' carry the figures for tools/bench.
 //
 // Usage: ondavix_live_benchmark [seconds per view run, default 5]
 #include <windows.h>
@@ -20,12 +25,22 @@
 #include <string>
 #include <vector>
 
+#include <wrl/client.h>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
 #include "HostWindow.h"
 #include "LiveHarness.h"
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
 #include "ondavix/OndavixDefs.h"
+#include "d3d/TavShader.h"
+#include "scene/FrameTransforms.h"
 #include "scene/FrequencyLineMesh.h"
+#include "scene/GridMesh.h"
 #include "view/Tavorin.h"
 #include "widgets/Win32ViewWindows.h"
 
@@ -34,16 +49,29 @@ namespace {
 using namespace ondavix;
 using namespace ondavix::test;
 using Clock = std::chrono::steady_clock;
+using Microsoft::WRL::ComPtr;
 
-// A frame that changes every call, as real audio does: a falling slope with a moving peak.
+// A frame that changes every call, as real audio does: a falling slope with a moving peak. The
+// host copies a prepared frame: what a host spends making its frame is its own cost.
+constexpr std::uint32_t kLargestFrame = 16384;
+const std::vector<float>& PreparedSlope()
+{
+    static const std::vector<float> slope = [] {
+        std::vector<float> values(kLargestFrame);
+        for (std::uint32_t i = 0; i < kLargestFrame; ++i) values[i] = 0.5f / static_cast<float>(1 + i);
+        return values;
+    }();
+    return slope;
+}
+
 std::int32_t ONDAVIX_CALL MovingFrame(t_Tavorin_Display, float* data, std::int32_t count)
 {
     static thread_local std::uint32_t frame = 0;
     ++frame;
-    const std::int32_t peak = count > 0 ? static_cast<std::int32_t>(frame % static_cast<std::uint32_t>(count)) : 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        data[i] = 0.5f / static_cast<float>(1 + i) + (i == peak ? 0.8f : 0.0f);
-    }
+    if (count <= 0) return 1;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), kLargestFrame);
+    std::memcpy(data, PreparedSlope().data(), n * sizeof(float));
+    data[frame % n] += 0.8f;
     return 1;
 }
 
@@ -166,27 +194,32 @@ void BenchmarkLine(IRenderer& renderer, std::uint32_t fftSize, const BassApi& no
     std::vector<float> values(fftSize, 0.0f);
     FetchFFTData(noBass, request, values);
 
-    // The frame allocates both blocks afresh, the FFT buffer zero-filled, and asks the source.
-    PrintFigure("fetch (allocations + callback)", Measure([&](long) {
-        std::vector<TColorVertex> block(vertexCount);
-        std::vector<float> frame(fftSize, 0.0f);
-        FetchFFTData(noBass, request, frame);
-    }));
-    PrintFigure("vertices", Measure([&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); }));
-    PrintFigure("upload (map discard, copy, unmap)", Measure([&](long) { renderer.WriteDynamicVertexBuffer(*buffer, vertexes); }));
-    PrintFigure("whole line", Measure([&](long) {
-        std::vector<TColorVertex> block(vertexCount);
-        std::vector<float> frame(fftSize, 0.0f);
-        FetchFFTData(noBass, request, frame);
-        BuildSpectrumVertices(frame, 1.0, kSpectrumYellowRed, false, block);
-        renderer.WriteDynamicVertexBuffer(*buffer, block);
-    }));
+    // The view keeps both blocks while the size stays; each frame zeroes the FFT block and asks the
+    // source.
+    const auto fetch = [&] {
+        std::fill(values.begin(), values.end(), 0.0f);
+        FetchFFTData(noBass, request, values);
+    };
+    const Figure fetchFigure = Measure([&](long) { fetch(); });
+    PrintFigure("fetch (zero + callback)", fetchFigure);
+    const Figure verticesFigure =
+        Measure([&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); });
+    PrintFigure("vertices", verticesFigure);
+    const Figure uploadFigure = Measure([&](long) { renderer.WriteDynamicVertexBuffer(*buffer, vertexes); });
+    PrintFigure("upload (map discard, copy, unmap)", uploadFigure);
+    const Figure wholeFigure = Measure([&](long) {
+        fetch();
+        BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes);
+        renderer.WriteDynamicVertexBuffer(*buffer, vertexes);
+    });
+    PrintFigure("whole line", wholeFigure);
 
     std::vector<TColorVertex> hostCopy(vertexCount);
-    PrintFigure("floor: memcpy of the block", Measure([&](long frame) {
+    const Figure memcpyFigure = Measure([&](long frame) {
         vertexes[static_cast<std::size_t>(frame) % vertexCount].y = static_cast<float>(frame);
         std::memcpy(hostCopy.data(), vertexes.data(), bytes);
-    }));
+    });
+    PrintFigure("floor: memcpy of the block", memcpyFigure);
     if (hostCopy[0].y < -1.0f) std::printf("!"); // keeps the copies
 
     auto* device = static_cast<ID3D11Device*>(renderer.Device());
@@ -197,16 +230,20 @@ void BenchmarkLine(IRenderer& renderer, std::uint32_t fftSize, const BassApi& no
     desc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
     desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
     ID3D11Buffer* raw = nullptr;
+    Figure mapFigure;
     if (SUCCEEDED(device->CreateBuffer(&desc, nullptr, &raw))) {
-        PrintFigure("floor: map discard + memcpy + unmap", Measure([&](long) {
+        mapFigure = Measure([&](long) {
             D3D11_MAPPED_SUBRESOURCE mapped{};
             if (SUCCEEDED(context->Map(raw, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
                 std::memcpy(mapped.pData, vertexes.data(), bytes);
                 context->Unmap(raw, 0);
             }
-        }));
+        });
+        PrintFigure("floor: map discard + memcpy + unmap", mapFigure);
         raw->Release();
     }
+    std::printf("@ line %u %.3f %.3f %.3f %.3f %.3f %.3f\n", fftSize, fetchFigure.cpuMicros, verticesFigure.cpuMicros,
+                uploadFigure.cpuMicros, wholeFigure.cpuMicros, memcpyFigure.cpuMicros, mapFigure.cpuMicros);
 }
 
 void LineCosts()
@@ -219,14 +256,53 @@ void LineCosts()
     for (std::uint32_t size : {128u, 2048u, 16384u}) BenchmarkLine(*renderer, size, noBass);
 }
 
+constexpr int kViewWidth = 400;
+constexpr int kViewHeight = 300;
+
+struct Tiling {
+    int columns;
+    int rows;
+};
+
+Tiling TileViews(int viewCount)
+{
+    const int columns = viewCount == 1 ? 1 : 4;
+    return {columns, (viewCount + columns - 1) / columns};
+}
+
+// Frames presented and CPU spent over `seconds` while the host thread pumps messages, after half a
+// second of warm-up; prints the figures and an '@ views' line for tools/bench.
+void MeasureRate(const char* kind, int viewCount, double seconds, const std::function<std::uint64_t()>& presents)
+{
+    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    const std::uint64_t presents0 = presents();
+    const double linux0 = LinuxProcessCpuSeconds();
+    const double windows0 = WindowsProcessCpuSeconds();
+    const auto start = Clock::now();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double frames = static_cast<double>(presents() - presents0);
+    const double linuxCpu = LinuxProcessCpuSeconds() - linux0;
+    const double windowsCpu = WindowsProcessCpuSeconds() - windows0;
+    const double cpu = linuxCpu >= 0 ? linuxCpu : windowsCpu;
+
+    std::printf("  %s, %d view(s), %dx%d each, %.1f s: %.0f frames, %.1f frames/s per view, %.1f frames/s in all\n", kind,
+                viewCount, kViewWidth, kViewHeight, wall, frames, frames / wall / viewCount, frames / wall);
+    if (frames > 0) {
+        std::printf("    CPU per frame: %.2f ms whole process as Linux counts it (%s), %.2f ms as Windows reports it;"
+                    " CPU load %.2f cores\n",
+                    linuxCpu >= 0 ? linuxCpu * 1000.0 / frames : -1.0, linuxCpu >= 0 ? "incl. rasterizer threads" : "n/a",
+                    windowsCpu * 1000.0 / frames, cpu / wall);
+        std::printf("@ views %s %d %.3f %.4f %.3f\n", kind, viewCount, frames / wall / viewCount, cpu * 1000.0 / frames,
+                    cpu / wall);
+    }
+}
+
 // Views in one host window, tiled; each fed by the moving frame through the C callback.
 void ViewRates(int viewCount, double seconds)
 {
-    const int columns = viewCount == 1 ? 1 : 4;
-    const int rows = (viewCount + columns - 1) / columns;
-    constexpr int kViewWidth = 400;
-    constexpr int kViewHeight = 300;
-    HostWindow host(columns * kViewWidth, rows * kViewHeight);
+    const Tiling tiles = TileViews(viewCount);
+    HostWindow host(tiles.columns * kViewWidth, tiles.rows * kViewHeight);
     CapturingRendererFactory factory;
     BassApi noBass;
     std::vector<std::unique_ptr<TTavorin>> views;
@@ -237,32 +313,188 @@ void ViewRates(int viewCount, double seconds)
         platform.bass = &noBass;
         auto view = std::make_unique<TTavorin>(platform);
         view->SetCallbackOnNeedFFTData(MovingFrame);
-        view->Windows().SetViewBounds({(i % columns) * kViewWidth, (i / columns) * kViewHeight, kViewWidth, kViewHeight});
+        view->Windows().SetViewBounds({(i % tiles.columns) * kViewWidth, (i / tiles.columns) * kViewHeight, kViewWidth, kViewHeight});
         view->Windows().ShowView();
         view->StartRendering();
         views.push_back(std::move(view));
     }
-    // Warm-up, then the measured run; the host thread keeps pumping messages meanwhile.
-    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
-    const std::uint64_t presents0 = factory.Presents();
-    const double linux0 = LinuxProcessCpuSeconds();
-    const double windows0 = WindowsProcessCpuSeconds();
-    const auto start = Clock::now();
-    PumpUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double frames = static_cast<double>(factory.Presents() - presents0);
-    const double linuxCpu = LinuxProcessCpuSeconds() - linux0;
-    const double windowsCpu = WindowsProcessCpuSeconds() - windows0;
+    MeasureRate("ondavix", viewCount, seconds, [&factory] { return factory.Presents(); });
     views.clear();
+}
 
-    std::printf("  %d view(s), %dx%d each, %.1f s: %.0f frames, %.1f frames/s per view, %.1f frames/s in all\n",
-                viewCount, kViewWidth, kViewHeight, wall, frames, frames / wall / viewCount, frames / wall);
-    if (frames > 0) {
-        std::printf("    CPU per frame: %.2f ms whole process as Linux counts it (%s), %.2f ms as Windows reports it;"
-                    " CPU load %.2f cores\n",
-                    linuxCpu >= 0 ? linuxCpu * 1000.0 / frames : -1.0, linuxCpu >= 0 ? "incl. llvmpipe threads" : "n/a",
-                    windowsCpu * 1000.0 / frames, (linuxCpu >= 0 ? linuxCpu : windowsCpu) / wall);
+// A device with no view code at all, set up as the renderer sets its own up (4x multisampling, a
+// depth-stencil buffer and state, the colour shader programs), drawing what a view draws at the default
+// size on a thread of its own with the render thread's 10 ms sleep.
+class BareDevice {
+public:
+    BareDevice(HWND host, int left, int top, std::atomic<std::uint64_t>& presents) : presents_(presents)
+    {
+        window_ = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, left, top, kViewWidth, kViewHeight, host, nullptr,
+                                nullptr, nullptr);
+        if (!window_ || !Create()) throw std::runtime_error("bare device could not be set up");
+        thread_ = std::thread([this] { Run(); });
     }
+    ~BareDevice()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        shader_.reset();
+        if (context_) context_->ClearState();
+        if (window_) DestroyWindow(window_);
+    }
+    BareDevice(const BareDevice&) = delete;
+    BareDevice& operator=(const BareDevice&) = delete;
+
+private:
+    bool Create()
+    {
+        DXGI_SWAP_CHAIN_DESC desc{};
+        desc.BufferCount = 1;
+        desc.BufferDesc.Width = kViewWidth;
+        desc.BufferDesc.Height = kViewHeight;
+        desc.BufferDesc.RefreshRate.Denominator = 1;
+        desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+        desc.OutputWindow = window_;
+        desc.SampleDesc.Count = 4;
+        desc.Windowed = TRUE;
+        desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+        const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+        if (FAILED(D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1,
+                                                 D3D11_SDK_VERSION, &desc, &swapChain_, &device_, nullptr, &context_))) {
+            return false;
+        }
+        ComPtr<ID3D11Texture2D> backBuffer;
+        D3D11_TEXTURE2D_DESC depthDesc{};
+        depthDesc.Width = kViewWidth;
+        depthDesc.Height = kViewHeight;
+        depthDesc.MipLevels = 1;
+        depthDesc.ArraySize = 1;
+        depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+        depthDesc.SampleDesc.Count = 4;
+        depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+        // Depth testing off and the stencil counting, as the renderer sets them: the rasteriser
+        // then does the same work per sample.
+        D3D11_DEPTH_STENCIL_DESC depthStateDesc{};
+        depthStateDesc.DepthEnable = FALSE;
+        depthStateDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
+        depthStateDesc.DepthFunc = D3D11_COMPARISON_LESS;
+        depthStateDesc.StencilEnable = TRUE;
+        depthStateDesc.StencilReadMask = 0xFF;
+        depthStateDesc.StencilWriteMask = 0xFF;
+        depthStateDesc.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_INCR, D3D11_STENCIL_OP_KEEP,
+                                    D3D11_COMPARISON_ALWAYS};
+        depthStateDesc.BackFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_DECR, D3D11_STENCIL_OP_KEEP,
+                                   D3D11_COMPARISON_ALWAYS};
+        D3D11_RASTERIZER_DESC rasterizerDesc{};
+        rasterizerDesc.FillMode = D3D11_FILL_SOLID;
+        rasterizerDesc.CullMode = D3D11_CULL_BACK;
+        rasterizerDesc.DepthClipEnable = TRUE;
+        rasterizerDesc.AntialiasedLineEnable = TRUE;
+        if (FAILED(swapChain_->GetBuffer(0, IID_PPV_ARGS(&backBuffer))) ||
+            FAILED(device_->CreateRenderTargetView(backBuffer.Get(), nullptr, &target_)) ||
+            FAILED(device_->CreateTexture2D(&depthDesc, nullptr, &depthBuffer_)) ||
+            FAILED(device_->CreateDepthStencilView(depthBuffer_.Get(), nullptr, &depthView_)) ||
+            FAILED(device_->CreateDepthStencilState(&depthStateDesc, &depthState_)) ||
+            FAILED(device_->CreateRasterizerState(&rasterizerDesc, &rasterizer_))) {
+            return false;
+        }
+        // The view's picture: its grid, and its line at the default size with the moving frame.
+        const auto grid = PlainGridVertices();
+        line_.resize(2047);
+        std::vector<float> frame(2048);
+        MovingFrame(nullptr, frame.data(), 2048);
+        BuildSpectrumVertices(frame, 1.0, kSpectrumYellowRed, false, line_);
+        grid_ = CreateBuffer(grid.data(), grid.size(), false);
+        lineBuffer_ = CreateBuffer(line_.data(), line_.size(), true);
+        if (!grid_ || !lineBuffer_) return false;
+
+        shader_ = TDXAbstractShader::Create<TDXColorShader>(device_.Get());
+        // Grid and line share one world matrix at zoom 1: set once.
+        if (FAILED(shader_->SetMatrices(context_.Get(), GridWorldMatrix(), SceneViewMatrix(SpectrumCameraX(1.0, 0.0)),
+                                        SceneProjectionMatrix())) ||
+            FAILED(shader_->Activate(context_.Get()))) {
+            return false;
+        }
+        D3D11_VIEWPORT viewport{0.0f, 0.0f, static_cast<float>(kViewWidth), static_cast<float>(kViewHeight), 0.0f, 1.0f};
+        context_->RSSetViewports(1, &viewport);
+        context_->RSSetState(rasterizer_.Get());
+        context_->OMSetDepthStencilState(depthState_.Get(), 1);
+        context_->OMSetRenderTargets(1, target_.GetAddressOf(), depthView_.Get());
+        return true;
+    }
+
+    ComPtr<ID3D11Buffer> CreateBuffer(const TColorVertex* vertices, std::size_t count, bool dynamic)
+    {
+        D3D11_BUFFER_DESC desc{};
+        desc.ByteWidth = static_cast<UINT>(count * sizeof(TColorVertex));
+        desc.Usage = dynamic ? D3D11_USAGE_DYNAMIC : D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
+        desc.CPUAccessFlags = dynamic ? D3D11_CPU_ACCESS_WRITE : 0;
+        D3D11_SUBRESOURCE_DATA data{vertices, 0, 0};
+        ComPtr<ID3D11Buffer> buffer;
+        if (FAILED(device_->CreateBuffer(&desc, &data, &buffer))) return nullptr;
+        return buffer;
+    }
+
+    void Draw(ID3D11Buffer* buffer, D3D11_PRIMITIVE_TOPOLOGY topology, UINT count)
+    {
+        const UINT stride = sizeof(TColorVertex);
+        const UINT offset = 0;
+        context_->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+        context_->IASetPrimitiveTopology(topology);
+        context_->Draw(count, 0);
+    }
+
+    void Run()
+    {
+        const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        while (!stop_) {
+            context_->ClearRenderTargetView(target_.Get(), background);
+            context_->ClearDepthStencilView(depthView_.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+            Draw(grid_.Get(), D3D11_PRIMITIVE_TOPOLOGY_LINELIST, kGridVertexCount);
+            D3D11_MAPPED_SUBRESOURCE mapped{};
+            if (SUCCEEDED(context_->Map(lineBuffer_.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
+                std::memcpy(mapped.pData, line_.data(), line_.size() * sizeof(TColorVertex));
+                context_->Unmap(lineBuffer_.Get(), 0);
+            }
+            Draw(lineBuffer_.Get(), D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP, static_cast<UINT>(line_.size() - 1));
+            swapChain_->Present(0, 0);
+            ++presents_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    std::atomic<std::uint64_t>& presents_;
+    HWND window_ = nullptr;
+    ComPtr<IDXGISwapChain> swapChain_;
+    ComPtr<ID3D11Device> device_;
+    ComPtr<ID3D11DeviceContext> context_;
+    ComPtr<ID3D11RenderTargetView> target_;
+    ComPtr<ID3D11Texture2D> depthBuffer_;
+    ComPtr<ID3D11DepthStencilView> depthView_;
+    ComPtr<ID3D11DepthStencilState> depthState_;
+    ComPtr<ID3D11RasterizerState> rasterizer_;
+    ComPtr<ID3D11Buffer> grid_;
+    ComPtr<ID3D11Buffer> lineBuffer_;
+    std::unique_ptr<TDXColorShader> shader_;
+    std::vector<TColorVertex> line_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+void BareRates(int viewCount, double seconds)
+{
+    const Tiling tiles = TileViews(viewCount);
+    HostWindow host(tiles.columns * kViewWidth, tiles.rows * kViewHeight);
+    std::atomic<std::uint64_t> presents{0};
+    std::vector<std::unique_ptr<BareDevice>> devices;
+    for (int i = 0; i < viewCount; ++i) {
+        devices.push_back(std::make_unique<BareDevice>(host.Handle(), (i % tiles.columns) * kViewWidth,
+                                                       (i / tiles.columns) * kViewHeight, presents));
+    }
+    MeasureRate("bare", viewCount, seconds, [&presents] { return presents.load(); });
+    devices.clear();
 }
 
 } // namespace
@@ -278,8 +510,10 @@ int main(int argc, char** argv)
     try {
         LineCosts();
         std::printf("Live views (frames counted at Present; each render thread sleeps 10 ms between frames):\n");
-        ViewRates(1, seconds);
-        ViewRates(8, seconds);
+        for (const int views : {1, 8}) {
+            ViewRates(views, seconds);
+            BareRates(views, seconds);
+        }
     } catch (const std::exception& e) {
         std::printf("benchmark failed: %s\n", e.what());
         return 1;
