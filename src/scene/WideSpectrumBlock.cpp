@@ -10,7 +10,9 @@
 // GCC 12's AVX-512 header starts some intrinsics from deliberately undefined registers.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #define ONDAVIX_WIDE_BLOCK 1
 #endif
