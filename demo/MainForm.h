@@ -80,10 +80,11 @@ private:
     void ListInputDevices();
     void PreselectDevice(int device);
 
-    // Reads the view's parameters, lets `change` edit them and writes them back; nothing
-    // happens without a view or when the view cannot report its parameters.
+    // Reads the view's parameters, lets `change` edit them and writes them back. Without a
+    // view, or when the view cannot report its parameters, nothing is written; whatever the
+    // caller does next still happens.
     template <typename Change>
-    bool ChangeParams(Change change);
+    void ChangeParams(Change change);
 
     std::wstring DeviceItemText(int item) const;
     void ShowError(const std::wstring& text, ErrorButton button);

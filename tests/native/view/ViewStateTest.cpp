@@ -107,6 +107,15 @@ TEST_F(ViewStateTest, SettersOfZoomScrollAmplitudeAndRateRefreshTheCaptions) {
     EXPECT_EQ(windows->labels[LevelLabel(0)].text, "-20 dB");
 }
 
+TEST_F(ViewStateTest, CaptionsTakeBothSeparatorsFromTheWindowsLocale) {
+    TTavorin& v = MakeView();
+    windows->decimalSeparator = ',';
+    windows->thousandSeparator = "'";
+    v.SetGFXScroll(0.5);
+    v.SetCustomSampleRate(2469000); // 1234.5 kHz at the right end
+    EXPECT_EQ(windows->labels[FreqLabel(0)].text, "1'234,5 KHz");
+}
+
 TEST_F(ViewStateTest, Panel3DColorChangesTheInnerPanelUntilTheNextInitialisation) {
     TTavorin& v = MakeView();
     v.SetAutomaticRendering(false);

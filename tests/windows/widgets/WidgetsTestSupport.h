@@ -16,8 +16,10 @@ class FakeViewEvents final : public IViewWindowEvents {
 public:
     void HandleResize() override;
     bool ForwardInput(InputEvent& event) override;
+    void HandleRendererLost() override { ++rendererLostCount; }
 
     int resizeCount = 0;
+    int rendererLostCount = 0;
     std::function<void()> onResize;
     // Every event as it arrived, before the handler changed it.
     std::vector<InputEvent> inputs;
