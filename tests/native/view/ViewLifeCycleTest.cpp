@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -341,21 +342,25 @@ TEST_F(ViewLifeCycleTest, StopRenderingWaitsForTheFrameInProgress) {
 // the other.
 TEST_F(ViewLifeCycleTest, StoppingDeliversWhatTheFrameInProgressSendsToTheWindowThread) {
     TTavorin& v = MakeView();
-    std::atomic<bool> armed{false}, sent{false}, delivered{false};
-    v.SetAfterD3DRender([&](TTavorin&) {
-        if (!armed.load() || sent.exchange(true)) return;
-        while (!delivered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1)); // SendMessage
+    // Shared with the frame handler: a frame left stuck must not outlive what it reads.
+    struct Exchange {
+        std::atomic<bool> armed{false}, sent{false}, delivered{false};
+    };
+    const auto exchange = std::make_shared<Exchange>();
+    v.SetAfterD3DRender([exchange](TTavorin&) {
+        if (!exchange->armed.load() || exchange->sent.exchange(true)) return;
+        while (!exchange->delivered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1)); // SendMessage
     });
-    windows->deliverSentMessages = [&] {
-        if (sent.load()) delivered = true;
+    windows->deliverSentMessages = [exchange] {
+        if (exchange->sent.load()) exchange->delivered = true;
     };
     v.StartRendering();
-    armed = true;
-    ASSERT_TRUE(WaitUntil([&] { return sent.load(); }));
+    exchange->armed = true;
+    ASSERT_TRUE(WaitUntil([&] { return exchange->sent.load(); }));
 
     TTavorin* viewPtr = &v;
     const bool finished = FinishesWithin([viewPtr] { viewPtr->StopRendering(); });
-    delivered = true; // lets a stuck frame end
+    exchange->delivered = true; // lets a stuck frame end
     if (!finished) AbandonView();
     ASSERT_TRUE(finished) << "the stop and the frame wait for each other";
     EXPECT_FALSE(v.IsRendering());
@@ -365,15 +370,18 @@ TEST_F(ViewLifeCycleTest, StoppingDeliversWhatTheFrameInProgressSendsToTheWindow
 // view under the wait.
 TEST_F(ViewLifeCycleTest, WhileStoppingTheViewCannotBeStoppedOrRebuiltFromADeliveredMessage) {
     TTavorin& v = MakeView();
-    std::atomic<bool> armed{false}, sent{false}, delivered{false};
-    v.SetAfterD3DRender([&](TTavorin&) {
-        if (!armed.load() || sent.exchange(true)) return;
-        while (!delivered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    struct Exchange {
+        std::atomic<bool> armed{false}, sent{false}, delivered{false};
+    };
+    const auto exchange = std::make_shared<Exchange>();
+    v.SetAfterD3DRender([exchange](TTavorin&) {
+        if (!exchange->armed.load() || exchange->sent.exchange(true)) return;
+        while (!exchange->delivered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     std::vector<std::string> errors;
     bool flaggedStopping = false;
-    windows->deliverSentMessages = [&] {
-        if (!sent.load() || delivered.load()) return;
+    windows->deliverSentMessages = [&, exchange] {
+        if (!exchange->sent.load() || exchange->delivered.load()) return;
         flaggedStopping = v.StoppingRendering();
         for (auto call : {&TTavorin::StopRendering, &TTavorin::D3DFree, &TTavorin::D3DReInitialize}) {
             try {
@@ -382,13 +390,17 @@ TEST_F(ViewLifeCycleTest, WhileStoppingTheViewCannotBeStoppedOrRebuiltFromADeliv
                 errors.emplace_back(e.what());
             }
         }
-        delivered = true;
+        exchange->delivered = true;
     };
     v.StartRendering();
-    armed = true;
-    ASSERT_TRUE(WaitUntil([&] { return sent.load(); }));
+    exchange->armed = true;
+    ASSERT_TRUE(WaitUntil([&] { return exchange->sent.load(); }));
 
-    v.StopRendering();
+    TTavorin* viewPtr = &v;
+    const bool finished = FinishesWithin([viewPtr] { viewPtr->StopRendering(); });
+    exchange->delivered = true;
+    if (!finished) AbandonView();
+    ASSERT_TRUE(finished) << "the stop and the frame wait for each other";
 
     EXPECT_TRUE(flaggedStopping);
     EXPECT_FALSE(v.StoppingRendering());
