@@ -215,6 +215,14 @@ void TTavorin::ReportPresentResult(std::int32_t result) {
     if (!rendererLost_.exchange(true)) windows_->PostRendererLost();
 }
 
+// A swap chain must not present into a window that is gone: some drivers end the process for it.
+// The windows still exist while their destruction is announced, so the render thread can stop and
+// the renderer can let go of them cleanly; a later initialisation fails on the missing windows.
+void TTavorin::HandleWindowsDestroyed() {
+    if (InOwnFrame()) return; // the frame's own thread cannot wait for itself; it ends with the frame
+    D3DFree();
+}
+
 void TTavorin::Close() {
     StopRendering();
     try {

@@ -157,6 +157,7 @@ private:
     bool ForwardInput(InputEvent& event) override;
     void HandleRendererLost() override;
     void ReportPresentResult(std::int32_t result);
+    void HandleWindowsDestroyed() override;
 
     void InitGridVertexes(IRenderer& device, VertexBufferRef& buffer);
     void InitGradientGridVertexes(IRenderer& device, VertexBufferRef& buffer);

@@ -73,6 +73,9 @@ public:
     virtual bool ForwardInput(InputEvent& event) = 0;
     // Delivered on the window's thread after IViewWindows::PostRendererLost.
     virtual void HandleRendererLost() = 0;
+    // The view's windows are being destroyed by someone else (a host that destroys its own window
+    // first): nothing may be drawn into them from here on.
+    virtual void HandleWindowsDestroyed() = 0;
 };
 
 class IViewWindows {

@@ -68,8 +68,15 @@ LRESULT ViewPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    if (message == WM_DESTROY)
+    if (message == WM_DESTROY) {
         postTarget_ = nullptr;
+        try {
+            events_.HandleWindowsDestroyed();
+        } catch (...) {
+            // The windows go whatever failed: nobody is there to take the error.
+        }
+        return Panel::HandleMessage(message, wParam, lParam);
+    }
     if (message == WM_SIZE) {
         const LRESULT result = Panel::HandleMessage(message, wParam, lParam);
         HandleSize(LOWORD(lParam), HIWORD(lParam));

@@ -1,18 +1,28 @@
 # Shared by tools/test and tools/demo: set-up checks, the virtual display, the Wine prefix and the
 # three build configurations.
 
+source "$here/tools/lib/wine-runtime.sh"
+
+# Everything a build, a test or the fuzzer uses; anything missing runs tools/setup, and a setup that
+# still leaves something missing stops the run (a missing tool is never a silent skip).
 ensure_setup() {
-  local missing=0
-  for tool in cmake ninja x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix wine Xvfb xauth; do
-    command -v "$tool" >/dev/null 2>&1 || missing=1
-  done
-  [ -d /usr/src/googletest ] || missing=1
-  [ -e /usr/lib/wine/wine ] || [ -e /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ] || missing=1
-  dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 || missing=1
-  if [ $missing -eq 1 ]; then
-    echo "== setup: something is missing, running tools/setup"
-    tools/setup || { echo "setup failed"; return 1; }
-  fi
+  missing_setup() {
+    local tool missing=()
+    for tool in cmake ninja g++ clang x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
+      x86_64-w64-mingw32-objdump debootstrap Xvfb xauth xdpyinfo xwininfo xdotool import convert sox; do
+      command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+    done
+    [ -d /usr/src/googletest ] || missing+=(googletest)
+    wine_runtime_ready || missing+=("Wine runtime")
+    echo "${missing[*]}"
+  }
+  local missing
+  missing=$(missing_setup)
+  [ -z "$missing" ] && return 0
+  echo "== setup: missing: $missing; running tools/setup"
+  "$here/tools/setup" || { echo "setup failed"; return 1; }
+  missing=$(missing_setup)
+  [ -z "$missing" ] || { echo "setup: still missing after tools/setup: $missing"; return 1; }
 }
 
 # Xvfb on :99 unless a display is reachable already; GL for Mesa's llvmpipe comes with it.
@@ -30,7 +40,7 @@ start_virtual_display() {
 
 stop_virtual_display() {
   if [ -n "$ONDAVIX_OWN_XVFB" ]; then
-    WINEPREFIX="$here/build/wineprefix" wineserver -k >/dev/null 2>&1
+    WINEPREFIX="$here/build/wineprefix" "$here/tools/wine-run" --tool wineserver -k >/dev/null 2>&1
     kill "$ONDAVIX_OWN_XVFB" 2>/dev/null
     wait "$ONDAVIX_OWN_XVFB" 2>/dev/null
     ONDAVIX_OWN_XVFB=""
@@ -38,47 +48,44 @@ stop_virtual_display() {
 }
 
 ensure_wine_prefix() {
-  export WINEPREFIX="$here/build/wineprefix"
-  export WINEDLLOVERRIDES="mscoree,mshtml="
-  export WINEDEBUG=-all
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "== wine: creating the prefix $WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
+  ensure_wine_prefix_at "$here/build/wineprefix"
+}
+
+# Creates a Wine prefix once, checked: a prefix that did not come up stops the caller here instead
+# of failing the first test that needs it.
+ensure_wine_prefix_at() {
+  export WINEPREFIX=$1
+  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  echo "== wine: creating the prefix $WINEPREFIX" >&2
+  mkdir -p "$WINEPREFIX"
+  local log="$WINEPREFIX.create.log"
+  if ! "$here/tools/wine-run" --tool wineboot -i >"$log" 2>&1 ||
+    ! "$here/tools/wine-run" --tool wineserver -w >>"$log" 2>&1 ||
+    [ ! -f "$WINEPREFIX/system.reg" ]; then
+    cat "$log" >&2
+    echo "wine: the prefix $WINEPREFIX could not be created" >&2
+    rm -rf "$WINEPREFIX"
+    return 1
   fi
 }
 
 build_config() {
-  local config=$1 dir="build/$1" args=()
+  local config=$1 dir="build/$1" source="$here" args=()
   mkdir -p build
   case "$config" in
+    tsan) args=(-DONDAVIX_TSAN=ON) ;;
+    fuzz) source="$here/tests/fuzz"; args=(-DCMAKE_CXX_COMPILER=clang++) ;;
     win64) args=(-DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-win64.cmake") ;;
     win32) args=(-DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-win32.cmake") ;;
   esac
   echo "== build: $config"
-  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${args[@]}" >"$dir.configure.log" 2>&1 ||
+  cmake -S "$source" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${args[@]}" >"$dir.configure.log" 2>&1 ||
     { mkdir -p build; cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j 2 2>&1 | tail -n 30
   return "${PIPESTATUS[0]}"
 }
 
 # --- used by tools/demo -----------------------------------------------------------------------
-
-# The Wine program loader for a build width. 64-bit programs go to wine64 directly: the wine
-# front script prefers the 32-bit loader, which a machine without 32-bit support cannot start.
-wine_loader() {
-  local width=$1
-  if [ "$width" = win64 ]; then
-    if [ -x /usr/lib/wine/wine64 ]; then echo /usr/lib/wine/wine64; return 0; fi
-    command -v wine64 || command -v wine || { echo "wine is not installed" >&2; return 1; }
-    return 0
-  fi
-  if ! wine --version >/dev/null 2>&1; then
-    echo "this machine cannot start 32-bit Wine (no 32-bit program support)" >&2; return 1
-  fi
-  command -v wine
-}
 
 # Configures build/<width> (or $ONDAVIX_BUILD_DIR) when needed and builds the given targets only.
 build_targets() {
@@ -139,21 +146,9 @@ stop_private_display() {
   fi
 }
 
-# Like ensure_wine_prefix, for a prefix of the caller's choice and with the 64-bit loader.
-ensure_wine_prefix_at() {
-  export WINEPREFIX=$1
-  export WINEDLLOVERRIDES="mscoree,mshtml="
-  export WINEDEBUG=-all
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "== wine: creating the prefix $WINEPREFIX" >&2
-    mkdir -p "$WINEPREFIX"
-    "$(wine_loader win64)" wineboot -i >/dev/null 2>&1
-    wineserver -w
-  fi
-}
-
-# True when this machine can start 32-bit Windows programs (some virtual machines refuse 32-bit
-# x86 code, which leaves wine32 unable to start).
+# True when the Wine runtime can start 32-bit Windows programs. The runtime carries a 64-bit Wine
+# only: these machines refuse 32-bit x86 code, so a 32-bit Wine could not start on them.
 can_run_win32() {
-  /usr/lib/wine/wine --version >/dev/null 2>&1
+  "$here/tools/wine-run" --tool test -e /usr/lib/wine/i386-windows/ntdll.dll 2>/dev/null &&
+    "$here/tools/wine-run" --tool sh -c 'command -v /usr/lib/wine/wine >/dev/null && /usr/lib/wine/wine --version' >/dev/null 2>&1
 }

@@ -31,7 +31,7 @@ wine_runtime_stamp() { echo "$ONDAVIX_WINE_ROOT/.ondavix-runtime"; }
 wine_runtime_ready() {
   system_wine_is_recent && return 0
   [ "$(cat "$(wine_runtime_stamp)" 2>/dev/null)" = "recipe $ONDAVIX_WINE_ROOT_RECIPE" ] &&
-    [ -x "$ONDAVIX_WINE_ROOT/usr/bin/wine" ]
+    [ -x "$ONDAVIX_WINE_ROOT/usr/lib/wine/wine64" ] # a file of its own: /usr/bin/wine links into the root
 }
 
 # The mirror the machine's apt uses, so that the root comes from the same place.
@@ -63,9 +63,9 @@ build_wine_runtime() {
 }
 
 # Runs a command inside the root (or directly with a recent system Wine). The command sees the
-# repository, the build folder named by ONDAVIX_BUILD_DIR, /tmp/.X11-unix and, when set, the
-# folders in ONDAVIX_WINE_BINDS (colon-separated) at their own paths. The environment passes
-# through, with a PATH of the root's own.
+# repository, the current folder, the build folder named by ONDAVIX_BUILD_DIR, /tmp/.X11-unix and,
+# when set, the folders in ONDAVIX_WINE_BINDS (colon-separated) at their own paths. The
+# environment passes through, with a PATH of the root's own.
 wine_runtime_exec() {
   if system_wine_is_recent; then "$@"; return; fi
   wine_runtime_exec_in_root "$@"
@@ -74,6 +74,12 @@ wine_runtime_exec() {
 wine_runtime_exec_in_root() {
   local root=$ONDAVIX_WINE_ROOT binds=("$wine_runtime_repo")
   [ -n "${ONDAVIX_BUILD_DIR:-}" ] && binds+=("$(realpath -m "$ONDAVIX_BUILD_DIR")")
+  # The current folder (a build folder of CMake's, say), unless it would hide the root's own.
+  case "$PWD" in
+    /|/tmp|/tmp/.X11-unix|/usr|/usr/*|/etc|/etc/*|/var|/var/cache|/proc*|/dev*|/sys*|/bin*|/lib*|/sbin*) ;;
+    "$root"|"$root"/*) ;;
+    *) binds+=("$PWD") ;;
+  esac
   local extra
   IFS=: read -ra extra <<<"${ONDAVIX_WINE_BINDS:-}"
   binds+=("${extra[@]}")

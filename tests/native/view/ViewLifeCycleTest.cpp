@@ -119,6 +119,22 @@ TEST_F(ViewLifeCycleTest, D3DFreeStopsRenderingAndReleasesRendererAndBothBuffers
     EXPECT_FALSE(windows->PlaceholderVisible());
 }
 
+TEST_F(ViewLifeCycleTest, WindowsDestroyedByTheHostStopDrawingAndReleaseTheRenderer) {
+    TTavorin& v = MakeView();
+    FrameWatch watch;
+    watch.Attach(v);
+    v.StartRendering();
+    ASSERT_TRUE(watch.WaitForFrames(2));
+
+    windows->DestroyFromOutside();
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_EQ(v.Renderer(), nullptr);
+    EXPECT_EQ(Record().renderersAlive, 0);
+    const int frames = watch.Frames();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(watch.Frames(), frames) << "no frame may be drawn into windows that are gone";
+}
+
 TEST_F(ViewLifeCycleTest, ResizingARenderingViewRebuildsForTheNewSizeAndGoesOnRendering) {
     TTavorin& v = MakeView();
     FrameWatch watch;

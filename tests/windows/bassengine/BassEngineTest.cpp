@@ -129,8 +129,8 @@ TEST(BassEngineDll, EveryFftSizeFindsAToneFromMemory)
 TEST(BassEngineDll, EveryFftSizeFindsASoxToneFromAFile)
 {
     const char* path = std::getenv("BASSENGINE_SOX_TONE");
-    if (path == nullptr || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "no sox tone (sox not installed, or the test was run outside CTest)";
+    ASSERT_TRUE(path != nullptr && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+        << "no sox tone: run the program through CTest, which makes it with the build";
     expectToneAtEverySize(path, 0, false);
     // Its magnitude on the documented scale: sox's sine has a peak of 0.705 (-3 dBFS, sox's
     // default level); 1 kHz lies 0.243 bins off a bin centre at 8192 samples, where the Hann

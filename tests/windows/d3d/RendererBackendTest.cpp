@@ -52,10 +52,13 @@ protected:
         ASSERT_EQ(renderer_->SetMatrices(IdentityMatrix(), IdentityMatrix(), IdentityMatrix()), S_OK);
     }
 
-    PixelImage Frame(IVertexBuffer* buffer, Topology topology, std::uint32_t count, std::uint32_t start)
+    // `marker`, when given, is drawn last as a line list of two vertices.
+    PixelImage Frame(IVertexBuffer* buffer, Topology topology, std::uint32_t count, std::uint32_t start,
+                     IVertexBuffer* marker = nullptr)
     {
         EXPECT_EQ(renderer_->Clear(TFourSingleArray{0, 0, 0, 1}), S_OK);
         renderer_->Draw(buffer, topology, count, start);
+        if (marker != nullptr) renderer_->Draw(marker, Topology::LineList, 2, 0);
         PixelImage image = ReadBackRenderTarget(static_cast<ID3D11DeviceContext*>(renderer_->DeviceContext()));
         EXPECT_EQ(renderer_->Present(), S_OK);
         return image;
@@ -152,8 +155,14 @@ TEST_F(D3DBackend, DrawStaysInsideTheBuffer)
     VertexBufferRef buffer = renderer_->CreateStaticVertexBuffer(line);
     ASSERT_NE(buffer, nullptr);
     ExpectLineRows(LitRows(Frame(buffer.get(), Topology::LineStrip, 5, 0)), {30});
-    EXPECT_TRUE(LitRows(Frame(buffer.get(), Topology::LineStrip, 2, 7)).empty());
-    EXPECT_TRUE(LitRows(Frame(nullptr, Topology::LineStrip, 2, 0)).empty());
+    // A frame that draws nothing after its clear reads back stale under Wine's Vulkan renderer
+    // (it defers the clear, and the copy to the staging texture does not apply it): a marker line
+    // drawn last makes the frame's clear real, and anything beyond it shows.
+    const auto markerLine = HorizontalLine(190, 1.0f, 1.0f, 1.0f);
+    VertexBufferRef marker = renderer_->CreateStaticVertexBuffer(markerLine);
+    ASSERT_NE(marker, nullptr);
+    ExpectLineRows(LitRows(Frame(buffer.get(), Topology::LineStrip, 2, 7, marker.get())), {190});
+    ExpectLineRows(LitRows(Frame(nullptr, Topology::LineStrip, 2, 0, marker.get())), {190});
 }
 
 TEST_F(D3DBackend, BufferLimits)

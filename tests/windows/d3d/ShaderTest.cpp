@@ -66,9 +66,8 @@ std::wstring LibraryPath()
 TEST(ShaderResources, TheLibraryCarriesBothPrograms)
 {
     const std::wstring path = LibraryPath();
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        GTEST_SKIP() << "Ondavix.dll not built next to the tests";
-    }
+    ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "Ondavix.dll is not next to the tests";
     HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(library, nullptr);
     for (const wchar_t* name : {L"VERTEXSHADERTAV", L"PIXELSHADERTAV"}) {

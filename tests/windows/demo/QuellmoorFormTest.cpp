@@ -3,6 +3,7 @@
 #include "FftSizeChoice.h"
 #include "MainForm.h"
 
+#include "ScreenPixels.h"
 #include "ondavix/OndavixBinding.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,32 @@ TEST_F(UnreadableRecordTest, PickingADeviceStillBindsTheRecording)
     ASSERT_NE(form_->CurrentView(), nullptr);
     EXPECT_EQ(unreadableSetParamsCalls, 0);
     EXPECT_NE(OndavixGetChannel(form_->CurrentView()), 0u) << "the steps after the skipped writes did not run";
+}
+
+TEST_F(QuellmoorFormTest, TheViewOnTheScreenFollowsTheRecordedSignal)
+{
+    // The sweep moves its peak across the band; a view that reads the recording shows another
+    // picture on the screen a moment later, a view that keeps its first line shows the same one.
+    PickDevice(DeviceNamed(L"Test signal: sweep"));
+    const HWND view = ViewWindow();
+    ASSERT_NE(view, nullptr);
+    const HWND inner = FindWindowExW(view, nullptr, L"TPanelSpectrum", nullptr);
+    ASSERT_NE(inner, nullptr);
+    const RECT area = ondavix::test::ScreenRectOfClient(inner);
+    PumpMessages(500);
+    const auto first = ondavix::test::ReadScreen(area);
+    ASSERT_TRUE(first.has_value());
+    int changes = 0;
+    for (int read = 0; read < 5; ++read) {
+        PumpMessages(300);
+        const auto later = ondavix::test::ReadScreen(area);
+        ASSERT_TRUE(later.has_value());
+        if (later->pixels != first->pixels)
+            ++changes;
+    }
+    EXPECT_GE(changes, 4) << "the picture on the screen did not follow the sweep";
+    // The recording is read by the view itself, with no WASAPI output in between.
+    EXPECT_NE(OndavixGetChannel(form_->CurrentView()), 0u);
 }
 
 TEST_F(QuellmoorFormTest, GrowingTheWindowMovesTheBottomRightControlsAndRealignsTheView)

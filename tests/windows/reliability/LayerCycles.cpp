@@ -154,6 +154,7 @@ struct IgnoredEvents final : ondavix::IViewWindowEvents {
     void HandleResize() override {}
     bool ForwardInput(ondavix::InputEvent&) override { return true; }
     void HandleRendererLost() override {}
+    void HandleWindowsDestroyed() override {}
 };
 
 bool WindowsCycle(HWND host, Size size) {

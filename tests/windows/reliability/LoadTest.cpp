@@ -2,6 +2,7 @@
 // the host thread changing settings and channels at full speed, FFT size changes while drawing.
 // Each run prints the process's resources before and after and checks that they came back within
 // a generous bound: what a leak per cycle or per view would exceed, and Wine's own caches do not.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -75,7 +76,9 @@ protected:
 
 TEST_F(Load, CreateRenderFreeCycles) {
     HostWindow host(320, 200);
-    WarmUp(host.Handle());
+    // Wine's Direct3D on Vulkan keeps caches that fill over the first cycles of a process (a bare
+    // device with no Ondavix code grows too, then settles): those are not counted as growth.
+    for (int i = 0; i < 10; ++i) WarmUp(host.Handle());
     const ProcessResources before = Settled(MeasureProcessResources().threads);
     const int cycles = Sizes().lifeCycles;
     const auto start = std::chrono::steady_clock::now();
@@ -92,7 +95,11 @@ TEST_F(Load, CreateRenderFreeCycles) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const ProcessResources after = Settled(before.threads);
     std::printf("[load] %d create/render/free cycles in %.1f s (%.2f s each)\n", cycles, seconds, seconds / cycles);
-    ExpectWithin(std::to_string(cycles) + " life cycles", before, after);
+    // Half a megabyte a cycle, at most the general bound: a leak of 1 MB a cycle fails at any count
+    // from 40 on, while what Wine's Direct3D keeps (a few MB that settle) passes.
+    Bounds bounds;
+    bounds.memoryBytes = std::min<std::int64_t>(bounds.memoryBytes, (static_cast<std::int64_t>(cycles) << 20) / 2);
+    ExpectWithin(std::to_string(cycles) + " life cycles", before, after, bounds);
 }
 
 TEST_F(Load, ManyViewsRenderingInOneHost) {

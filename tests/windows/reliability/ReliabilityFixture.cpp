@@ -14,7 +14,8 @@ bool SoakRun() {
 
 RunSizes Sizes() {
     if (SoakRun()) return RunSizes{1000, 16, 300, 60s, 3000};
-    return RunSizes{4, 4, 6, 3s, 60};
+    // 40 life cycles: enough for the life-cycle bound to catch a leak of 1 MB a cycle.
+    return RunSizes{40, 4, 6, 3s, 60};
 }
 
 void Reliability::SetUp() {

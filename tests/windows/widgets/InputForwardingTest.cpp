@@ -235,8 +235,7 @@ bool RunXdotool(const std::wstring& arguments)
 
 TEST_P(InputForwardingTest, ARealClickThroughTheXServerArrives)
 {
-    if (!GetEnvironmentVariableW(L"DISPLAY", nullptr, 0))
-        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(GetEnvironmentVariableW(L"DISPLAY", nullptr, 0)) << "no X display";
     POINT point{10, 20};
     ClientToScreen(Inner(), &point);
     const std::wstring at = std::to_wstring(point.x) + L" " + std::to_wstring(point.y);
@@ -244,9 +243,9 @@ TEST_P(InputForwardingTest, ARealClickThroughTheXServerArrives)
     // One xdotool run per step: runs cannot be waited for, so separate ones could overtake each
     // other. Other programs may share the display: raise our window above theirs first. Then move
     // away and back, since a pointer already at the point would report no motion to wait for.
-    if (!RunXdotool(L"search --name \"" + FrameTitle() + L"\" windowraise sleep 0.2 mousemove " + nearby +
-                    L" sleep 0.1 mousemove " + at))
-        GTEST_SKIP() << "xdotool not available";
+    ASSERT_TRUE(RunXdotool(L"search --name \"" + FrameTitle() + L"\" windowraise sleep 0.2 mousemove " +
+                           nearby + L" sleep 0.1 mousemove " + at))
+        << "xdotool could not be started";
     const bool arrived = PumpUntil(
         [&] {
             for (const InputEvent& e : events.inputs)

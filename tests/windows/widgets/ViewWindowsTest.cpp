@@ -402,7 +402,17 @@ TEST(ViewWindowsLifetime, SurvivesTheHostWindowGoingFirst)
     HostWindow host;
     FakeViewEvents events;
     auto windows = CreateViewWindows(host.handle(), events);
+    // The view hears of it once, while its inner panel (where a renderer presents) still exists.
+    const HWND inner = static_cast<HWND>(windows->InnerHandle());
+    int announced = 0;
+    bool innerStillThere = false;
+    events.onWindowsDestroyed = [&] {
+        ++announced;
+        innerStillThere = IsWindow(inner) != FALSE;
+    };
     host.Destroy();
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(innerStillThere);
     EXPECT_THROW(windows->SetViewBounds({0, 0, 10, 10}), OndavixError);
     EXPECT_THROW(windows->SetLabelText(0, "x"), OndavixError);
     windows.reset(); // nothing left to destroy, no crash

@@ -19,6 +19,12 @@ bool FakeViewEvents::ForwardInput(InputEvent& event)
     return handler ? handler(event) : true;
 }
 
+void FakeViewEvents::HandleWindowsDestroyed()
+{
+    if (onWindowsDestroyed)
+        onWindowsDestroyed();
+}
+
 namespace {
 constexpr wchar_t kHostClass[] = L"OndavixWidgetsTestHost";
 }

@@ -124,6 +124,8 @@ public:
 
     // Delivers an input message as the real windows do; false when the view drops it.
     bool SendInput(InputEvent& event) { return events_.ForwardInput(event); }
+    // Announces the windows' destruction as the real ones do when their host window goes first.
+    void DestroyFromOutside() { events_.HandleWindowsDestroyed(); }
 
     // What messages sent to the window thread do when a wait delivers them; none by default.
     std::function<void()> deliverSentMessages;
