@@ -43,12 +43,12 @@ void RefuseInsideFrame(const TTavorin* view) {
     if (view->StoppingRendering()) throw OndavixError("Error: rendering cannot be rebuilt while it is being stopped.");
 }
 
-class Flag {
+class ScopedFlag {
 public:
-    explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Flag() { flag_ = false; }
-    Flag(const Flag&) = delete;
-    Flag& operator=(const Flag&) = delete;
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
 
 private:
     bool& flag_;
@@ -110,7 +110,7 @@ void TTavorin::StopRendering() {
     {
         // The frame in progress may be waiting for this thread (a handler sending a message to one
         // of the host's windows): its messages are delivered while the frame ends.
-        const Flag stopping(stoppingRendering_);
+        const ScopedFlag stopping(stoppingRendering_);
         const TTavorinRenderThread& thread = *RenderThread_;
         windows_->WaitDeliveringSentMessages([&thread] { return thread.Finished(); });
     }

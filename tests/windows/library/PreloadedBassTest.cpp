@@ -1,11 +1,12 @@
 // A host that loaded bass.dll itself, from a folder of its own, before the library binds it: the
 // view must call that same copy, or the host's channel handles mean nothing to it. Runs in a
-// process of its own (no other bass.dll may be loaded before), after the binding's own cases.
+// process of its own: no other bass.dll may be loaded before, and the engine's stays loaded after.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,12 @@ TEST(PreloadedBassHost, TheViewReadsTheHostsOwnCopyOfBass) {
         EXPECT_EQ(library.Api().Free(view), -1);
         ondavix::test::PumpMessages();
     }
+    // The library lets go of itself on a pool thread once its last view is gone. (The engine's
+    // bass.dll pins itself while its threads may run, so it stays whatever references remain.)
+    const std::wstring ondavixPath = ondavix::test::DistOndavixPath();
+    EXPECT_TRUE(ondavix::test::PumpUntil([&] { return GetModuleHandleW(ondavixPath.c_str()) == nullptr; },
+                                         std::chrono::seconds(10)))
+        << "Ondavix.dll stayed loaded";
     bass.StreamFree(stream);
     bass.Free();
 }

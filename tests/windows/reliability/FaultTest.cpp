@@ -70,7 +70,9 @@ TEST_F(Faults, ChannelsFreedWhileTheViewReadsThem) {
     ASSERT_NE(view, nullptr);
     BassEngine bass;
     ASSERT_TRUE(bass.Bind());
-    ASSERT_TRUE(bass.Init(0, 44100, 0, nullptr, nullptr) || true); // "no sound" device; may be up already
+    // The "no sound" device: initialised here, or up already from an earlier case.
+    const bool initialised = bass.Init(0, 44100, 0, nullptr, nullptr);
+    ASSERT_TRUE(initialised || bass.ErrorGetCode() == kBassErrorAlready) << "BASS error " << bass.ErrorGetCode();
     t_Tavorin_Params channelOnly = ValidParams(view);
     channelOnly.OnNeedFFTData = nullptr;
     ASSERT_EQ(Api().SetParams(view, &channelOnly), -1);

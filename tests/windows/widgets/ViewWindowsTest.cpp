@@ -284,6 +284,19 @@ TEST_F(ViewWindowsTest, PaintsColoursFrameCaptionAndLabelBackground)
     EXPECT_TRUE(textSeen);
 }
 
+// A render thread that finds its device lost asks for the rebuild through the view's window: the
+// request reaches the view on the window's thread, once per request, when that thread pumps.
+TEST_F(ViewWindowsTest, ARendererLostRequestFromAnotherThreadArrivesOnTheWindowThread)
+{
+    std::thread renderThread([this] { windows->PostRendererLost(); });
+    renderThread.join();
+    EXPECT_EQ(events.rendererLostCount, 0) << "delivered before the window thread pumped";
+
+    EXPECT_TRUE(PumpUntil([&] { return events.rendererLostCount > 0; }, std::chrono::seconds(5)));
+    PumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(events.rendererLostCount, 1);
+}
+
 // What is on the inner panel's window after it was asked to repaint: a renderer's picture (here a
 // colour drawn straight onto the window) stays while the panel is marked presenting.
 TEST_F(ViewWindowsTest, APresentingInnerPanelOnlyAcceptsItsRepaints)

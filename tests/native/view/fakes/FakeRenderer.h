@@ -49,7 +49,9 @@ struct RenderRecord {
     int foreignBufferUses = 0;
     int dynamicBuffersReleased = 0;
     int staticBuffersReleased = 0;
-    // Contents last given to a dynamic buffer (created or written), and how often it was written.
+    // Contents last given to a static buffer (the grid), and to a dynamic buffer (created or
+    // written) with how often it was written.
+    std::vector<TColorVertex> lastGrid;
     std::vector<TColorVertex> lastLine;
     int lineWrites = 0;
 };
@@ -70,12 +72,13 @@ public:
         std::lock_guard lock(mutex_);
         return record_;
     }
-    // Forgets the calls so far; what they built stays (creations, live renderers, the line).
+    // Forgets the calls so far; what they built stays (creations, live renderers, grid and line).
     void ForgetCalls() {
         std::lock_guard lock(mutex_);
         RenderRecord fresh;
         fresh.creations = record_.creations;
         fresh.renderersAlive = record_.renderersAlive;
+        fresh.lastGrid = record_.lastGrid;
         fresh.lastLine = record_.lastLine;
         record_ = std::move(fresh);
     }
@@ -130,7 +133,11 @@ public:
     VertexBufferRef CreateStaticVertexBuffer(std::span<const TColorVertex> vertices) override {
         if (log_.failStaticBuffer) return nullptr;
         auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, false, vertices.size());
-        Op("CreateStatic(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertices.size()) + ")");
+        const std::string op = "CreateStatic(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertices.size()) + ")";
+        log_.Update([&](RenderRecord& r) {
+            r.ops.push_back(op);
+            r.lastGrid.assign(vertices.begin(), vertices.end());
+        });
         return buffer;
     }
     VertexBufferRef CreateDynamicVertexBuffer(std::span<const TColorVertex> vertices) override {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "library/OndavixError.h"
 #include "view/ViewWindows.h"
 
 namespace ondavix::fakes {
@@ -96,7 +97,10 @@ public:
         l.top = top;
         l.font = font;
     }
+    // The label whose text cannot be set (as a window that is gone), -1 for none.
+    int failingLabel = -1;
     void SetLabelText(int label, const std::string& text) override {
+        if (label == failingLabel) throw OndavixError("Error: label window gone");
         ++counters.setLabelText;
         labels.at(static_cast<std::size_t>(label)).text = text;
     }
