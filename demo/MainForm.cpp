@@ -358,18 +358,17 @@ void TForm1::ListInputDevices()
 }
 
 template <typename Change>
-bool TForm1::ChangeParams(Change change)
+void TForm1::ChangeParams(Change change)
 {
     if (CurrentView_ == nullptr || !OndavixLoaded)
-        return false;
+        return;
     t_Tavorin_Params params{};
     // A view that cannot report its parameters (no renderer) gives an all-zero record;
     // writing that back would set zoom and amplitude to 0.
     if (!OndavixGetParams(CurrentView_, &params))
-        return false;
+        return;
     change(params);
     OndavixSetParams(CurrentView_, &params);
-    return true;
 }
 
 void TForm1::Panel1Resize()
@@ -400,8 +399,11 @@ void TForm1::CheckBox1Click()
 {
     const bool modern = Button_GetCheck(checkBox1_) == BST_CHECKED;
     const ColourScheme scheme = modern ? ModernColourScheme() : ClassicColourScheme();
-    // Colours, grid variant and font apply when the view builds its renderer anew.
-    if (ChangeParams([&scheme](t_Tavorin_Params& params) { ApplyColourScheme(scheme, params); }))
+    // Colours, grid variant and font apply when the view builds its renderer anew. A view
+    // whose record could not be read is rebuilt all the same: that may give it back the
+    // renderer it lacked.
+    ChangeParams([&scheme](t_Tavorin_Params& params) { ApplyColourScheme(scheme, params); });
+    if (CurrentView_ != nullptr && OndavixLoaded)
         OndavixReInitialize(CurrentView_);
 }
 

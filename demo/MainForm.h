@@ -87,10 +87,11 @@ private:
     // Replaces the view with a new one that reads channel.
     void ShowViewOf(DWORD channel);
 
-    // Reads the view's parameters, lets `change` edit them and writes them back; nothing
-    // happens without a view or when the view cannot report its parameters.
+    // Reads the view's parameters, lets `change` edit them and writes them back. Without a
+    // view, or when the view cannot report its parameters, nothing is written; whatever the
+    // caller does next still happens.
     template <typename Change>
-    bool ChangeParams(Change change);
+    void ChangeParams(Change change);
 
     std::wstring DeviceItemText(int item) const;
     void ShowError(const std::wstring& text, ErrorButton button);

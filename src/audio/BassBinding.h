@@ -12,8 +12,9 @@ namespace ondavix {
 
 class BassBinding {
 public:
-    // Libraries are looked for in searchDirs, in order, by full path: never in the current
-    // directory or along PATH, where a planted DLL could be picked up.
+    // A library of that name that the process has loaded already is taken first (with a reference
+    // of its own). Otherwise libraries are looked for in searchDirs, in order, by full path: never
+    // in the current directory or along PATH, where a planted DLL could be picked up.
     explicit BassBinding(std::vector<std::wstring> searchDirs);
     BassBinding(const BassBinding&) = delete;
     BassBinding& operator=(const BassBinding&) = delete;
@@ -38,6 +39,7 @@ private:
         Slot& slot;
     };
 
+    static HMODULE TakeAlreadyLoaded(const wchar_t* fileName);
     HMODULE LoadFromSearchDirs(const wchar_t* fileName) const;
     template <typename... Slots>
     bool Bind(const wchar_t* fileName, HMODULE& module, bool& flag, EntryPoint<Slots>... entries);

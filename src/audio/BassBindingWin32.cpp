@@ -64,6 +64,14 @@ BassBinding::BassBinding(std::vector<std::wstring> searchDirs) : dirs_(std::move
 
 BassBinding::~BassBinding() { UnloadAll(); }
 
+HMODULE BassBinding::TakeAlreadyLoaded(const wchar_t* fileName) {
+    // A host that loaded the library itself (from wherever it keeps it) made its channels with that
+    // copy: the view must call the same one. A copy of our own would not know those channels. The
+    // reference taken here is ours to free, as if the library had been loaded.
+    HMODULE module = nullptr;
+    return GetModuleHandleExW(0, fileName, &module) ? module : nullptr;
+}
+
 HMODULE BassBinding::LoadFromSearchDirs(const wchar_t* fileName) const {
     // No system dialog for a missing file, and a library's start-up code must not leave the
     // caller's floating-point control settings changed.
@@ -85,7 +93,8 @@ HMODULE BassBinding::LoadFromSearchDirs(const wchar_t* fileName) const {
 template <typename... Slots>
 bool BassBinding::Bind(const wchar_t* fileName, HMODULE& module, bool& flag, EntryPoint<Slots>... entries) {
     if (module) return flag;
-    module = LoadFromSearchDirs(fileName);
+    module = TakeAlreadyLoaded(fileName);
+    if (!module) module = LoadFromSearchDirs(fileName);
     if (!module) return false;
     // All entry points or none: a library that lacks one is freed again with its slots cleared.
     if ((Resolve(module, entries.name, entries.slot) && ...)) {

@@ -60,15 +60,27 @@ std::string WholeNumberText(double v) {
     return std::string(buffer.data(), result.ptr);
 }
 
+// Digits in groups of three from the right, the groups joined by the separator.
+std::string GroupedThousands(const std::string& digits, std::string_view separator) {
+    std::string grouped;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) {
+            grouped += separator;
+        }
+        grouped += digits[k];
+    }
+    return grouped;
+}
+
 // w >= 1 with a fractional part, so |w| < 2^52 and w * 10 fits an int64 after rounding.
-std::string OneDecimalText(double w, char decimalSeparator) {
+std::string OneDecimalText(double w, char decimalSeparator, std::string_view thousandSeparator) {
     const double tenths = std::round(w * 10.0);
     const std::int64_t whole = static_cast<std::int64_t>(tenths) / 10;
     const std::int64_t tenth = static_cast<std::int64_t>(tenths) % 10;
-    return std::to_string(whole) + decimalSeparator + std::to_string(tenth);
+    return GroupedThousands(std::to_string(whole), thousandSeparator) + decimalSeparator + std::to_string(tenth);
 }
 
-std::string FrequencyText(double hertz, char decimalSeparator) {
+std::string FrequencyText(double hertz, char decimalSeparator, std::string_view thousandSeparator) {
     if (!std::isfinite(hertz)) {
         FailCaption();
     }
@@ -79,7 +91,7 @@ std::string FrequencyText(double hertz, char decimalSeparator) {
     if (kilohertz == std::trunc(kilohertz)) {
         return WholeNumberText(kilohertz) + " KHz";
     }
-    return OneDecimalText(kilohertz, decimalSeparator) + " KHz";
+    return OneDecimalText(kilohertz, decimalSeparator, thousandSeparator) + " KHz";
 }
 
 // Shortest general notation with at most three significant digits: trailing zeros and a needless
@@ -128,7 +140,8 @@ int ResolveCaptionRate(int rate) {
     return rate < 1 ? 48000 : rate;
 }
 
-std::string FrequencyCaptionText(std::size_t label, int rate, double zoom, double scroll, char decimalSeparator) {
+std::string FrequencyCaptionText(std::size_t label, int rate, double zoom, double scroll, char decimalSeparator,
+                                 std::string_view thousandSeparator) {
     if (label >= kFrequencyCaptionCount) {
         FailCaption();
     }
@@ -149,14 +162,15 @@ std::string FrequencyCaptionText(std::size_t label, int rate, double zoom, doubl
     }
     const double half = static_cast<double>(resolved) / 2.0;
     const double hertz = wholeBandHertz / zoom + (half - half / zoom) * scroll;
-    return FrequencyText(hertz, decimalSeparator);
+    return FrequencyText(hertz, decimalSeparator, thousandSeparator);
 }
 
 std::array<std::string, kFrequencyCaptionCount> FrequencyCaptionTexts(int rate, double zoom, double scroll,
-                                                                      char decimalSeparator) {
+                                                                      char decimalSeparator,
+                                                                      std::string_view thousandSeparator) {
     std::array<std::string, kFrequencyCaptionCount> texts;
     for (std::size_t label = 0; label < kFrequencyCaptionCount; ++label) {
-        texts[label] = FrequencyCaptionText(label, rate, zoom, scroll, decimalSeparator);
+        texts[label] = FrequencyCaptionText(label, rate, zoom, scroll, decimalSeparator, thousandSeparator);
     }
     return texts;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ondavix {
 
@@ -22,10 +23,13 @@ int ResolveCaptionRate(int rate);
 // Zoom exactly 1 and scroll exactly 0 show the whole band: fixed texts for 44100, 48000, 96000
 // and 192000 Hz, whole kilohertz (" KHz") for other rates. Otherwise each label shows its
 // frequency within the visible band: below 1000 Hz as whole " Hz", whole kilohertz without
-// decimals, else kilohertz with one decimal behind decimalSeparator. Halves round away from zero.
-std::string FrequencyCaptionText(std::size_t label, int rate, double zoom, double scroll, char decimalSeparator);
+// decimals, else kilohertz with one decimal behind decimalSeparator, its whole part grouped by
+// thousands with thousandSeparator (UTF-8, empty for none). Halves round away from zero.
+std::string FrequencyCaptionText(std::size_t label, int rate, double zoom, double scroll, char decimalSeparator,
+                                 std::string_view thousandSeparator);
 std::array<std::string, kFrequencyCaptionCount> FrequencyCaptionTexts(int rate, double zoom, double scroll,
-                                                                      char decimalSeparator);
+                                                                      char decimalSeparator,
+                                                                      std::string_view thousandSeparator);
 
 // Amplitude exactly 1 gives the fixed texts ("  0 dB" ... "-75 dB"). Otherwise label k shows
 // -20 * log10(10^e_k * amplitude) dB (e = 0, 1, 2, 3, 3.75) in general notation with at most three

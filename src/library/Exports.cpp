@@ -92,8 +92,10 @@ t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams* Para
 
 std::int32_t ONDAVIX_CALL Tavorin_Free(t_Tavorin_Display Display) {
     TTavorin* view = LiveView(Display);
-    // A view freed from its own frame (the host's callback) would have to wait for that frame to end.
-    if (!view || view->InOwnFrame() || !Views().Remove(view)) return kFailure;
+    // A view freed from its own frame (the host's callback) would have to wait for that frame to end;
+    // one freed while it waits for its render thread (from a message delivered meanwhile) would be
+    // destroyed under that wait.
+    if (!view || view->InOwnFrame() || view->StoppingRendering() || !Views().Remove(view)) return kFailure;
     try {
         std::unique_ptr<TTavorin> owned(view);
         owned.reset();

@@ -37,8 +37,31 @@ private:
     const TTavorin* previous_;
 };
 
+// Stopping, rebuilding and destroying the view cannot run inside one of its frames, nor inside the
+// wait for its render thread to end (which delivers messages other threads send meanwhile).
 void RefuseInsideFrame(const TTavorin* view) {
     if (viewInFrame == view) throw OndavixError("Error: rendering cannot be stopped or rebuilt from a frame.");
+    if (view->StoppingRendering()) throw OndavixError("Error: rendering cannot be rebuilt while it is being stopped.");
+}
+
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// Present's answers for a device that is gone for good (driver update, GPU reset or removal): its
+// renderer and everything made on it must be built anew.
+constexpr std::int32_t kDeviceRemoved = static_cast<std::int32_t>(0x887A0005u);
+constexpr std::int32_t kDeviceReset = static_cast<std::int32_t>(0x887A0007u);
+
+bool DeviceLost(std::int32_t presentResult) {
+    return presentResult == kDeviceRemoved || presentResult == kDeviceReset;
 }
 
 // A view built without libraries draws only what its event or callback supplies.
@@ -85,6 +108,13 @@ void TTavorin::StopRendering() {
     RefuseInsideFrame(this);
     if (!RenderThread_) return;
     RenderThread_->Terminate();
+    {
+        // The frame in progress may be waiting for this thread (a handler sending a message to one
+        // of the host's windows): its messages are delivered while the frame ends.
+        const ScopedFlag stopping(stoppingRendering_);
+        const TTavorinRenderThread& thread = *RenderThread_;
+        windows_->WaitDeliveringSentMessages([&thread] { return thread.Finished(); });
+    }
     RenderThread_->WaitFor();
     RenderThread_.reset();
 }
@@ -97,13 +127,18 @@ bool TTavorin::D3DInit() {
         if (DoNotInitialize) return false;
         {
             std::lock_guard lock(FRenderCriticalSection);
+            // The first line is fetched below on this thread, through the host's event or callback:
+            // from there the view must not be freed or rebuilt under this initialisation either.
+            const FrameMark frame(this);
             UpdateLayout();
             // A renderer left from an earlier initialisation goes first, its buffers before it:
             // they belong to its device, and a window takes one swap chain at a time.
             hasRenderer_ = false;
+            windows_->SetInnerPresenting(false);
             VertexBuffer_Grid.reset();
             VertexBuffer_FFT.reset();
             Renderer_.reset();
+            rendererLost_ = false; // a lost renderer is replaced here as well
             const Bounds inner = windows_->InnerBounds();
             Renderer_ = platform_.rendererFactory->Create(windows_->InnerHandle(), inner.width, inner.height,
                                                           FAntialiasing);
@@ -116,6 +151,7 @@ bool TTavorin::D3DInit() {
             }
             BuildFFTVertexes(*Renderer_, VertexBuffer_FFT, FChannel.load());
             windows_->SetPlaceholderVisible(false);
+            windows_->SetInnerPresenting(true);
         }
         SetCaptions();
         if (FAutomaticRendering) StartRendering();
@@ -129,6 +165,7 @@ bool TTavorin::D3DInit() {
 void TTavorin::D3DFree() {
     StopRendering();
     if (Renderer_) {
+        windows_->SetInnerPresenting(false);
         hasRenderer_ = false;
         auto renderer = std::move(Renderer_);
         VertexBuffer_Grid.reset();
@@ -137,6 +174,8 @@ void TTavorin::D3DFree() {
     }
     VertexBuffer_Grid.reset();
     VertexBuffer_FFT.reset();
+    // Nothing is left to rebuild: a released view stays released until its host initialises it.
+    rendererLost_ = false;
 }
 
 void TTavorin::D3DReInitialize() {
@@ -155,6 +194,26 @@ void TTavorin::HandleResize() {
     D3DFree();
     UpdateLayout();
     if (wasRendering) StartRendering();
+}
+
+void TTavorin::HandleRendererLost() {
+    if (!rendererLost_.load()) return; // rebuilt or released meanwhile
+    if (InOwnFrame()) {
+        // A frame handler is dispatching messages: the rebuild has to wait for the frame to end.
+        windows_->PostRendererLost();
+        return;
+    }
+    try {
+        D3DReInitialize(); // keeps the view rendering if it was
+    } catch (...) {
+        // Nobody called for this rebuild, so nobody can take its failure: the view stays without
+        // a renderer until its host initialises it again.
+    }
+}
+
+void TTavorin::ReportPresentResult(std::int32_t result) {
+    if (!DeviceLost(result)) return;
+    if (!rendererLost_.exchange(true)) windows_->PostRendererLost();
 }
 
 // A swap chain must not present into a window that is gone: some drivers end the process for it.
@@ -211,10 +270,11 @@ void TTavorin::SetCaptions() {
         const double zoom = FGFXZoom.load();
         const double scroll = FGFXScroll.load();
         const char separator = windows_->DecimalSeparator();
+        const std::string thousands = windows_->ThousandSeparator();
         // Label by label: a failure leaves the labels before it updated and the rest as they were.
         for (int k = 0; k < kFreqLabelCount; ++k) {
             const int label = FreqLabel(k);
-            windows_->SetLabelText(label, FrequencyCaptionText(k, rate, zoom, scroll, separator));
+            windows_->SetLabelText(label, FrequencyCaptionText(k, rate, zoom, scroll, separator, thousands));
             const int width = windows_->LabelWidth(label);
             windows_->SetLabelLeft(label, FrequencyCaptionLeft(k, panelLeft, clientWidth, clientWidth, width));
         }
@@ -327,25 +387,26 @@ void TTavorin::SetOnNeedFFTData(TTavorinOnNeedFFTData handler) {
 // Input from the window side
 
 bool TTavorin::ForwardInput(InputEvent& event) {
+    // Each handler runs as a copy, so that it may assign its own event while it runs.
     try {
         switch (event.kind) {
         case InputKind::MouseMove:
-            if (OnMouseMove) OnMouseMove(*this, event.x, event.y);
+            if (const auto handler = OnMouseMove) handler(*this, event.x, event.y);
             break;
         case InputKind::MouseDown:
-            if (OnMouseDown) OnMouseDown(*this, event.button, event.x, event.y);
+            if (const auto handler = OnMouseDown) handler(*this, event.button, event.x, event.y);
             break;
         case InputKind::MouseUp:
-            if (OnMouseUp) OnMouseUp(*this, event.button, event.x, event.y);
+            if (const auto handler = OnMouseUp) handler(*this, event.button, event.x, event.y);
             break;
         case InputKind::DblClick:
-            if (OnDblClick) OnDblClick(*this, event.x, event.y);
+            if (const auto handler = OnDblClick) handler(*this, event.x, event.y);
             break;
         case InputKind::MouseWheel:
-            if (OnMouseWheel) OnMouseWheel(*this, event.wheelDelta);
+            if (const auto handler = OnMouseWheel) handler(*this, event.wheelDelta);
             break;
         case InputKind::KeyDown:
-            if (OnKeyDown) OnKeyDown(*this, event.charCode);
+            if (const auto handler = OnKeyDown) handler(*this, event.charCode);
             break;
         }
         return true;
@@ -382,7 +443,7 @@ FetchResult TTavorin::FetchFFTData(std::uint32_t channel, std::span<float> buffe
     request.suppressErrors = bSuppressErrors.load();
     HostFrameEvent event;
     if (FOnNeedFFTData) {
-        event = [this](float* data, std::int32_t count) { return FOnNeedFFTData(*this, data, count); };
+        event = [this, handler = FOnNeedFFTData](float* data, std::int32_t count) { return handler(*this, data, count); };
         request.event = &event;
     }
     request.callback = CallbackOnNeedFFTData_.load();
@@ -417,6 +478,9 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
     // the frame leave a flat line there, never the previous frame's values.
     std::fill(values.begin(), values.end(), 0.0f);
     if (FetchFFTData(channel, values) == FetchResult::Skip) return;
+    // The source may have changed the FFT size (the event or callback setting a new flag): the
+    // frame fetched is of the old size, and the line buffer is gone. The next frame builds anew.
+    if (FFT_SIZE != size) return;
 
     BuildSpectrumVertices(values, FGFXAmplitude.load(), FSpectrumColor.load(), bSuppressErrors.load(), vertexes);
 
@@ -447,8 +511,11 @@ void TTavorin::Render() {
     std::lock_guard lock(FRenderCriticalSection);
     IRenderer* renderer = Renderer_.get();
     if (!renderer || !renderer->Device() || !renderer->DeviceContext()) return;
+    if (rendererLost_.load()) return; // the window thread is about to rebuild it
     const FrameMark frame(this);
-    if (FBeforeD3DRender) FBeforeD3DRender(*this);
+    // Handlers are called through copies: one that assigns its own event while it runs would
+    // otherwise destroy the callable it is running in.
+    if (const auto before = FBeforeD3DRender) before(*this);
     try {
         renderer->Clear(ArgbToFloats(FBackgroundColor.load()));
 
@@ -461,8 +528,8 @@ void TTavorin::Render() {
         const VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
         if (VertexBuffer_FFT) renderer->Draw(VertexBuffer_FFT.get(), Topology::LineStrip, range.count, range.start);
 
-        renderer->Present();
-        if (FAfterD3DRender) FAfterD3DRender(*this);
+        ReportPresentResult(renderer->Present());
+        if (const auto after = FAfterD3DRender) after(*this);
     } catch (...) {
         if (!bSuppressErrors) throw OndavixError("Error: Exception: Rendering frame.");
     }

@@ -148,12 +148,17 @@ public:
     // True on the thread that runs one of this view's frames (its handlers and callbacks): the view
     // cannot be destroyed from there.
     bool InOwnFrame() const;
+    // True while StopRendering waits for the render thread, delivering sent messages: code those
+    // messages run cannot stop, rebuild or destroy the view either.
+    bool StoppingRendering() const { return stoppingRendering_; }
     IViewWindows& Windows() { return *windows_; }
     const Matrix4& WorldMatrix() const { return matWorld; }
 
 private:
     void HandleResize() override;
     bool ForwardInput(InputEvent& event) override;
+    void HandleRendererLost() override;
+    void ReportPresentResult(std::int32_t result);
     void HandleWindowsDestroyed() override;
 
     void InitGridVertexes(IRenderer& device, VertexBufferRef& buffer);
@@ -200,8 +205,12 @@ private:
     std::vector<TColorVertex> FFTVertexes_;
     std::unique_ptr<IRenderer> Renderer_;
     std::atomic<bool> hasRenderer_{false};
+    // Set by the frame whose Present found the device gone; the window thread rebuilds the
+    // renderer and clears it. Frames draw nothing meanwhile.
+    std::atomic<bool> rendererLost_{false};
     std::atomic<t_Tavorin_OnNeedFFTData> CallbackOnNeedFFTData_{nullptr};
     std::unique_ptr<TTavorinRenderThread> RenderThread_;
+    bool stoppingRendering_ = false; // window thread only
     std::atomic<std::int32_t> WASAPIOutputDevice_{-1};
     FontSpec font_;
 

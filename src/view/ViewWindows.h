@@ -4,6 +4,7 @@
 // on it and the eleven caption labels. On Windows these are real child windows (src/widgets);
 // tests use a fake.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ public:
     // Raises the matching view event. False when the handler failed: the message is then dropped
     // instead of going on to the default handling.
     virtual bool ForwardInput(InputEvent& event) = 0;
+    // Delivered on the window's thread after IViewWindows::PostRendererLost.
+    virtual void HandleRendererLost() = 0;
     // The view's windows are being destroyed by someone else (a host that destroys its own window
     // first): nothing may be drawn into them from here on.
     virtual void HandleWindowsDestroyed() = 0;
@@ -103,6 +106,9 @@ public:
     virtual int InnerClientWidth() const = 0;
     virtual int InnerClientHeight() const = 0;
     virtual void BringInnerToFront() = 0;
+    // While a renderer presents into the inner panel, the panel's own painting would only draw
+    // over its picture: it then just accepts the repaint.
+    virtual void SetInnerPresenting(bool presenting) = 0;
 
     // The placeholder image over the inner panel.
     virtual void SetPlaceholderVisible(bool visible) = 0;
@@ -124,6 +130,18 @@ public:
 
     // The decimal separator of the user's locale, for caption texts.
     virtual char DecimalSeparator() const = 0;
+    // The thousands separator of the user's locale as UTF-8 (it need not be ASCII); may be empty.
+    virtual std::string ThousandSeparator() const = 0;
+
+    // Waits until done() holds. On the windows' own thread it meanwhile delivers messages that other
+    // threads send to this thread's windows: a thread being waited for may be sending one (a host
+    // label's text set from a frame handler) and would otherwise wait for the waiter. Messages
+    // posted to the queue stay there.
+    virtual void WaitDeliveringSentMessages(const std::function<bool()>& done) = 0;
+
+    // Callable from any thread: queues HandleRendererLost to the view's window thread, to be
+    // delivered when that thread next dispatches its messages. Dropped once the windows are gone.
+    virtual void PostRendererLost() = 0;
 };
 
 } // namespace ondavix

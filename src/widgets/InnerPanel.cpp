@@ -16,6 +16,10 @@ LRESULT InnerPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (auto forwarded = ForwardInputMessage(InputReceiver::InnerPanel, Handle(), message, wParam, lParam))
         return *forwarded;
+    if (presenting_ && message == WM_PAINT) {
+        ValidateRect(Handle(), nullptr);
+        return 0;
+    }
     return Panel::HandleMessage(message, wParam, lParam);
 }
 

@@ -10,8 +10,16 @@ public:
     // Created visible, filling the view, without bevel, with the given colour and caption.
     InnerPanel(HWND view, WindowColor color, const std::wstring& caption);
 
+    // While a renderer presents into the panel, a repaint is only accepted: painting the
+    // background would flash over the picture until the next frame.
+    void SetPresenting(bool presenting) { presenting_ = presenting; }
+    bool Presenting() const { return presenting_; }
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool presenting_ = false;
 };
 
 } // namespace ondavix

@@ -6,9 +6,17 @@
 
 namespace ondavix {
 
+namespace {
+
+// Private to the view's own window class.
+constexpr UINT kRendererLostMessage = WM_USER + 1;
+
+} // namespace
+
 ViewPanel::ViewPanel(HWND parent, IViewWindowEvents& events) : Panel(0, true, FontSpec{}), events_(events)
 {
     CreateHandle(WindowClassKind::View, WS_CHILD | WS_CLIPCHILDREN, parent, Bounds{}, L"");
+    postTarget_ = Handle();
     RECT client{};
     if (GetClientRect(Handle(), &client)) {
         lastWidth_ = client.right;
@@ -41,9 +49,27 @@ void ViewPanel::SetBoundsReportingErrors(const Bounds& bounds)
         std::rethrow_exception(std::exchange(resizeError_, nullptr));
 }
 
+ViewPanel::~ViewPanel() { postTarget_ = nullptr; }
+
+void ViewPanel::PostRendererLost() noexcept
+{
+    // A window already destroyed takes no message, and its view has nothing left to rebuild.
+    if (HWND target = postTarget_.load())
+        PostMessageW(target, kRendererLostMessage, 0, 0);
+}
+
 LRESULT ViewPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == kRendererLostMessage) {
+        try {
+            events_.HandleRendererLost();
+        } catch (...) {
+            // Posted, so nobody waits for the result; the view stays as the handler left it.
+        }
+        return 0;
+    }
     if (message == WM_DESTROY) {
+        postTarget_ = nullptr;
         try {
             events_.HandleWindowsDestroyed();
         } catch (...) {

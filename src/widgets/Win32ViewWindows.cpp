@@ -6,6 +6,7 @@
 #include "widgets/Label.h"
 #include "widgets/PlaceholderImage.h"
 #include "widgets/InnerPanel.h"
+#include "widgets/Utf16.h"
 #include "widgets/ViewPanel.h"
 
 namespace ondavix {
@@ -69,6 +70,8 @@ public:
             throw OndavixError("Error: Ordering the inner panel failed.");
     }
 
+    void SetInnerPresenting(bool presenting) override { inner_->SetPresenting(presenting); }
+
     void SetPlaceholderVisible(bool visible) override { placeholder_->SetVisible(visible); }
     bool PlaceholderVisible() const override { return placeholder_->Visible(); }
 
@@ -129,6 +132,32 @@ public:
         if (separator[0] == L'\0' || separator[0] > 0x7F)
             return '.';
         return static_cast<char>(separator[0]);
+    }
+
+    void PostRendererLost() override { view_->PostRendererLost(); }
+
+    void WaitDeliveringSentMessages(const std::function<bool()>& done) override
+    {
+        const bool windowThread = view_->OwnerThread() == GetCurrentThreadId();
+        while (!done()) {
+            if (!windowThread) {
+                Sleep(1);
+                continue;
+            }
+            // Wakes for a message sent to this thread, or after a millisecond to look again.
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
+            // Peeking delivers the sent messages; nothing posted is taken from the queue.
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
+
+    std::string ThousandSeparator() const override
+    {
+        wchar_t separator[8] = {};
+        if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, separator, 8) <= 0)
+            return {};
+        return NarrowToUtf8(separator);
     }
 
 private:

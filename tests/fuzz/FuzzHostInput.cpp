@@ -57,7 +57,7 @@ bool EndsWith(const std::string& text, const char* tail) {
 void Captions(double zoom, double scroll, double amplitude, std::int32_t rate, char separator) {
     try {
         for (const std::string& text : ondavix::FrequencyCaptionTexts(ondavix::ResolveCaptionRate(rate), zoom, scroll,
-                                                                      separator)) {
+                                                                      separator, ",")) {
             Require(EndsWith(text, "Hz"));
         }
     } catch (const ondavix::OndavixError&) {

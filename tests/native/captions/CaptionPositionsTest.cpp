@@ -13,15 +13,15 @@ TEST(FrequencyCaptionLeft, PlacesLabelsOnTheirGridLines) {
     // Client area 800 wide: R = 765, step 800 / 56.9.
     constexpr int kPanelLeft = 56;
     EXPECT_EQ(FrequencyCaptionLeft(0, kPanelLeft, 800, 800, 40), kPanelLeft + 744); // right edge 2 px left
+    // A 41-pixel label is centred with 20 pixels to the left of its line: 56 + trunc(765 / d + 14.0598 - 20)
+    // for the divisors d = 1.328, 1.99, 3.98, 7.95 and 23.5, worked out by hand.
     struct Case {
         int label;
-        double divisor;
+        int left;
     };
-    for (const Case c : {Case{1, 1.328}, Case{2, 1.99}, Case{3, 3.98}, Case{4, 7.95}, Case{5, 23.5}}) {
+    for (const Case c : {Case{1, 56 + 570}, Case{2, 56 + 378}, Case{3, 56 + 186}, Case{4, 56 + 90}, Case{5, 56 + 26}}) {
         SCOPED_TRACE(c.label);
-        // A 41-pixel label is centred with 20 pixels to the left of its line.
-        const int line = static_cast<int>(765 / c.divisor + 800 / 56.9);
-        EXPECT_NEAR(FrequencyCaptionLeft(c.label, kPanelLeft, 800, 800, 41), kPanelLeft + line - 20, 1);
+        EXPECT_EQ(FrequencyCaptionLeft(c.label, kPanelLeft, 800, 800, 41), c.left);
     }
     EXPECT_LT(FrequencyCaptionLeft(5, 0, 800, 800, 30), FrequencyCaptionLeft(4, 0, 800, 800, 30));
 }

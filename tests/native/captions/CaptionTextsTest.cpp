@@ -63,24 +63,53 @@ TEST(FrequencyCaptionTexts, WholeBandAndZoomedBands) {
     };
     for (const FrequencyCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rate << " zoom " << c.zoom << " scroll " << c.scroll);
-        EXPECT_EQ(FrequencyCaptionTexts(c.rate, c.zoom, c.scroll, c.separator), c.texts);
+        EXPECT_EQ(FrequencyCaptionTexts(c.rate, c.zoom, c.scroll, c.separator, ","), c.texts);
     }
 }
 
 TEST(FrequencyCaptionTexts, ImpossibleBandsAreFailures) {
-    ExpectRenderingTextError([] { FrequencyCaptionTexts(48000, 0.0, 0.0, '.'); });
-    ExpectRenderingTextError([] { FrequencyCaptionTexts(48000, kNaN, 0.0, '.'); });
-    ExpectRenderingTextError([] { FrequencyCaptionTexts(48000, 2.0, kInf, '.'); });
-    ExpectRenderingTextError([] { FrequencyCaptionTexts(48000, 1e-320, 0.0, '.'); });
-    ExpectRenderingTextError([] { FrequencyCaptionText(6, 48000, 1.0, 0.0, '.'); });
+    ExpectRenderingTextError([] { FrequencyCaptionTexts(48000, 0.0, 0.0, '.', ","); });
+    ExpectRenderingTextError([] { FrequencyCaptionTexts(48000, kNaN, 0.0, '.', ","); });
+    ExpectRenderingTextError([] { FrequencyCaptionTexts(48000, 2.0, kInf, '.', ","); });
+    ExpectRenderingTextError([] { FrequencyCaptionTexts(48000, 1e-320, 0.0, '.', ","); });
+    ExpectRenderingTextError([] { FrequencyCaptionText(6, 48000, 1.0, 0.0, '.', ","); });
 }
 
 TEST(FrequencyCaptionTexts, HugeFrequenciesAreWrittenOut) {
-    const FrequencyTexts texts = FrequencyCaptionTexts(48000, 1e-300, 0.0, '.');
+    const FrequencyTexts texts = FrequencyCaptionTexts(48000, 1e-300, 0.0, '.', ",");
     // 2.4e301 kilohertz, every digit written out.
     ASSERT_EQ(texts[0].size(), 302u + 4u);
     EXPECT_EQ(texts[0].find_first_not_of("0123456789"), 302u);
     EXPECT_EQ(texts[0].substr(302), " KHz");
+}
+
+// From 1 MHz on, the one-decimal form groups its whole kilohertz by thousands with the locale's
+// separator; the whole-kilohertz form is written without.
+struct GroupingCase {
+    int rate;
+    double scroll;
+    char decimal;
+    const char* thousands;
+    const char* text; // of the right-hand caption at zoom 1
+};
+
+TEST(FrequencyCaptionTexts, OneDecimalKilohertzGroupThousands) {
+    const GroupingCase cases[] = {
+        // 2469000 / 2 = 1234500 Hz, scroll moving nothing at zoom 1 but selecting the zoomed form.
+        {2469000, 0.5, '.', ",", "1,234.5 KHz"},
+        {2469000, 0.5, ',', ".", "1.234,5 KHz"},
+        {2469000, 0.5, ',', "\xC2\xA0", "1\xC2\xA0" "234,5 KHz"}, // a no-break space, as UTF-8
+        {2469000, 0.5, '.', "", "1234.5 KHz"},
+        // 1000000000.5 Hz: two groups, the tenth rounded to 0.
+        {2000000001, 0.5, '.', ",", "1,000,000.0 KHz"},
+        // Below 1 MHz nothing is grouped; whole kilohertz never are.
+        {1999800, 0.5, '.', ",", "999.9 KHz"},
+        {4000000, 0.5, '.', ",", "2000 KHz"},
+    };
+    for (const GroupingCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rate << " thousands '" << c.thousands << "'");
+        EXPECT_EQ(FrequencyCaptionText(0, c.rate, 1.0, c.scroll, c.decimal, c.thousands), c.text);
+    }
 }
 
 struct LevelCase {

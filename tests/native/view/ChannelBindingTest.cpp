@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <string>
@@ -46,6 +47,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ChunkCase{"Int8MonoCountsTwoBytes", 1, 1 /* BASS_SAMPLE_8BITS */, 0x80000004u, 8192},
                       ChunkCase{"FloatSurround256", 6, kBassSampleFloat, 0x80000000u, 6144}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The WASAPI output device a host names with the channel is where frames of a mixer source are
+// heard: the fetch reads that device's buffer and asks the mixer for data that old.
+TEST_F(ChannelBindingTest, TheWasapiOutputDeviceIsStoredAndTheFetchReadsThroughIt) {
+    bass = FakeBassApi(true, true, true);
+    Bass().mixerDataDefault = 1u << 20;
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(false);
+    v.SetChannel(300); // a handle, not a WASAPI device number
+    v.SetWASAPIOutputDevice(3);
+    ASSERT_TRUE(v.D3DInit());
+    EXPECT_EQ(v.WASAPIOutputDevice(), 3);
+    ForgetBassCalls();
+
+    v.Render();
+
+    const std::vector<std::string> calls = BassCalls();
+    const auto has = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
+    EXPECT_TRUE(has("WASAPI_SetDevice(3)"));
+    EXPECT_TRUE(has("WASAPI_GetData@3(nil,0)"));
+    EXPECT_TRUE(has("Mixer_ChannelGetData(300,buf,0x80000004)"));
+    EXPECT_EQ(CurrentWasapiDevice(), kStartDevice) << "the current device was not put back";
+}
 
 TEST_F(ChannelBindingTest, LargestFftSizeOnAFloatStereoChannel) {
     bass = FakeBassApi(true, false, false);

@@ -55,6 +55,61 @@ TEST_F(FrameCompositionTest, OneFrameClearsDrawsGridThenLineAndPresents) {
     EXPECT_EQ(Record().ops, expected);
 }
 
+// Which grid initialisation builds, and that frames draw it whatever ShowGridLines says. The
+// expected vertices are the grid's numbers for its second level line (vertices 2 and 3): the
+// plain grid's runs to x 1879.38 in grey 0.12; the gradient grid's to x 1717.2 (1.8 x 954), from
+// the grid colour at its start to the background colour at its end.
+struct GridCase {
+    const char* name;
+    bool gradient, showGridLines;
+    float lineEndX;
+    TFourSingleArray start, end; // colours of vertices 2 and 3
+};
+
+class GridChoiceTest : public ViewTest, public ::testing::WithParamInterface<GridCase> {};
+
+TEST_P(GridChoiceTest, InitialisationBuildsTheChosenGridAndEveryFrameDrawsIt) {
+    const GridCase& c = GetParam();
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(false);
+    v.SetGradientGrid(c.gradient);
+    v.SetShowGridLines(c.showGridLines);
+    v.SetGridColor(0xFF00FF00u);         // opaque green
+    v.SetSpectrumBackColor(0x800000FFu); // half-transparent blue
+    ASSERT_TRUE(v.D3DInit());
+    factory.log.ForgetCalls();
+
+    v.Render();
+
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.lastGrid.size(), 26u);
+    EXPECT_EQ(record.lastGrid[3].x, c.lineEndX);
+    const auto expectColour = [](const TColorVertex& got, const TFourSingleArray& expected, const char* which) {
+        EXPECT_EQ(got.r, expected.r) << which;
+        EXPECT_EQ(got.g, expected.g) << which;
+        EXPECT_EQ(got.b, expected.b) << which;
+        EXPECT_EQ(got.a, expected.a) << which;
+    };
+    expectColour(record.lastGrid[2], c.start, "start of the line");
+    expectColour(record.lastGrid[3], c.end, "end of the line");
+    ASSERT_FALSE(record.draws.empty());
+    EXPECT_EQ(record.draws[0].buffer, 1);
+    EXPECT_EQ(record.draws[0].topology, Topology::LineList);
+    EXPECT_EQ(record.draws[0].count, 26u);
+}
+
+constexpr TFourSingleArray kGrey{0.12f, 0.12f, 0.12f, 1.0f};
+constexpr TFourSingleArray kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr TFourSingleArray kHalfBlue{0.0f, 0.0f, 1.0f, 128.0f / 255.0f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, GridChoiceTest,
+    ::testing::Values(GridCase{"Plain", false, true, 1879.38f, kGrey, kGrey},
+                      GridCase{"PlainWithoutGridLines", false, false, 1879.38f, kGrey, kGrey},
+                      GridCase{"Gradient", true, true, 1717.2f, kGreen, kHalfBlue},
+                      GridCase{"GradientWithoutGridLines", true, false, 1717.2f, kGreen, kHalfBlue}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ClearCase {
     std::uint32_t argb;
     TFourSingleArray expected;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fakes/ViewHarness.h"
 #include "scene/MatrixMath.h"
@@ -211,6 +213,23 @@ TEST_F(ViewLifeCycleTest, D3DInitOnAViewThatHasARendererReplacesRendererAndBuffe
     EXPECT_EQ(Record().foreignBufferUses, 0) << "a buffer of the old device went to the new one";
 }
 
+// The inner panel leaves its painting to the renderer exactly while there is one.
+TEST_F(ViewLifeCycleTest, TheInnerPanelIsMarkedPresentingWhileARendererExists) {
+    TTavorin& v = MakeView();
+    v.SetAutomaticRendering(false);
+    EXPECT_FALSE(windows->innerPresenting);
+
+    ASSERT_TRUE(v.D3DInit());
+    EXPECT_TRUE(windows->innerPresenting);
+    v.D3DFree();
+    EXPECT_FALSE(windows->innerPresenting);
+
+    ASSERT_TRUE(v.D3DInit());
+    factory.log.failCreateRenderer = true;
+    EXPECT_THROW(v.D3DInit(), OndavixError);
+    EXPECT_FALSE(windows->innerPresenting) << "no renderer left to present";
+}
+
 TEST_F(ViewLifeCycleTest, DoNotInitializeColoursThePanelsAndCreatesNoRenderer) {
     TTavorin& v = MakeView();
     v.DoNotInitialize = true;
@@ -332,6 +351,79 @@ TEST_F(ViewLifeCycleTest, StopRenderingWaitsForTheFrameInProgress) {
     const int ended = framesEnded.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(framesEnded.load(), ended);
+}
+
+// A frame handler that sends a message to one of the host's windows waits until the window thread
+// takes it. The window thread stopping the render thread must take it meanwhile, or each waits for
+// the other.
+TEST_F(ViewLifeCycleTest, StoppingDeliversWhatTheFrameInProgressSendsToTheWindowThread) {
+    TTavorin& v = MakeView();
+    // Shared with the frame handler: a frame left stuck must not outlive what it reads.
+    struct Exchange {
+        std::atomic<bool> armed{false}, sent{false}, delivered{false};
+    };
+    const auto exchange = std::make_shared<Exchange>();
+    v.SetAfterD3DRender([exchange](TTavorin&) {
+        if (!exchange->armed.load() || exchange->sent.exchange(true)) return;
+        while (!exchange->delivered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1)); // SendMessage
+    });
+    windows->deliverSentMessages = [exchange] {
+        if (exchange->sent.load()) exchange->delivered = true;
+    };
+    v.StartRendering();
+    exchange->armed = true;
+    ASSERT_TRUE(WaitUntil([&] { return exchange->sent.load(); }));
+
+    TTavorin* viewPtr = &v;
+    const bool finished = FinishesWithin([viewPtr] { viewPtr->StopRendering(); });
+    exchange->delivered = true; // lets a stuck frame end
+    if (!finished) AbandonView();
+    ASSERT_TRUE(finished) << "the stop and the frame wait for each other";
+    EXPECT_FALSE(v.IsRendering());
+}
+
+// What a message delivered during that wait may run: nothing that stops, rebuilds or destroys the
+// view under the wait.
+TEST_F(ViewLifeCycleTest, WhileStoppingTheViewCannotBeStoppedOrRebuiltFromADeliveredMessage) {
+    TTavorin& v = MakeView();
+    struct Exchange {
+        std::atomic<bool> armed{false}, sent{false}, delivered{false};
+    };
+    const auto exchange = std::make_shared<Exchange>();
+    v.SetAfterD3DRender([exchange](TTavorin&) {
+        if (!exchange->armed.load() || exchange->sent.exchange(true)) return;
+        while (!exchange->delivered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    std::vector<std::string> errors;
+    bool flaggedStopping = false;
+    windows->deliverSentMessages = [&, exchange] {
+        if (!exchange->sent.load() || exchange->delivered.load()) return;
+        flaggedStopping = v.StoppingRendering();
+        for (auto call : {&TTavorin::StopRendering, &TTavorin::D3DFree, &TTavorin::D3DReInitialize}) {
+            try {
+                (v.*call)();
+            } catch (const OndavixError& e) {
+                errors.emplace_back(e.what());
+            }
+        }
+        exchange->delivered = true;
+    };
+    v.StartRendering();
+    exchange->armed = true;
+    ASSERT_TRUE(WaitUntil([&] { return exchange->sent.load(); }));
+
+    TTavorin* viewPtr = &v;
+    const bool finished = FinishesWithin([viewPtr] { viewPtr->StopRendering(); });
+    exchange->delivered = true;
+    if (!finished) AbandonView();
+    ASSERT_TRUE(finished) << "the stop and the frame wait for each other";
+
+    EXPECT_TRUE(flaggedStopping);
+    EXPECT_FALSE(v.StoppingRendering());
+    EXPECT_EQ(errors, std::vector<std::string>(3, "Error: rendering cannot be rebuilt while it is being stopped."));
+    EXPECT_FALSE(v.IsRendering());
+    EXPECT_NE(v.Renderer(), nullptr);
+    EXPECT_EQ(Record().creations.size(), 1u);
 }
 
 // A frame handler that asks its own view to rebuild (a host calling back into the library from its

@@ -107,6 +107,74 @@ TEST_F(ViewStateTest, SettersOfZoomScrollAmplitudeAndRateRefreshTheCaptions) {
     EXPECT_EQ(windows->labels[LevelLabel(0)].text, "-20 dB");
 }
 
+TEST_F(ViewStateTest, CaptionsTakeBothSeparatorsFromTheWindowsLocale) {
+    TTavorin& v = MakeView();
+    windows->decimalSeparator = ',';
+    windows->thousandSeparator = "'";
+    v.SetGFXScroll(0.5);
+    v.SetCustomSampleRate(2469000); // 1234.5 kHz at the right end
+    EXPECT_EQ(windows->labels[FreqLabel(0)].text, "1'234,5 KHz");
+}
+
+// A caption update that fails at one label: the labels before it show the new texts, that label
+// and the ones after keep theirs, and the caller hears of it unless errors are suppressed. Labels
+// are updated in the order frequency 1..6, then level 1..5.
+class CaptionFailureTest : public ViewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CaptionFailureTest, LeavesEarlierLabelsUpdatedAndLaterOnesAsTheyWere) {
+    const bool suppress = GetParam();
+    TTavorin& v = MakeView();
+    v.SetGFXAmplitude(2.0); // level texts -6.02 dB ... -81 dB, rate 48000: "24 KHz" ... "1 KHz"
+    ASSERT_EQ(windows->labels[FreqLabel(3)].text, "6 KHz");
+    const int leftBefore = windows->labels[FreqLabel(3)].left;
+    v.SetSuppressErrors(suppress);
+    windows->failingLabel = FreqLabel(3);
+
+    bool raised = false;
+    try {
+        v.SetGFXZoom(2.0);
+    } catch (const OndavixError& e) {
+        raised = true;
+        EXPECT_STREQ(e.what(), "Error: Exception: Rendering text.");
+    }
+
+    EXPECT_EQ(raised, !suppress);
+    const std::vector<std::string> frequency{windows->labels[FreqLabel(0)].text, windows->labels[FreqLabel(1)].text,
+                                             windows->labels[FreqLabel(2)].text, windows->labels[FreqLabel(3)].text,
+                                             windows->labels[FreqLabel(4)].text, windows->labels[FreqLabel(5)].text};
+    // Zoom 2 at 48000 Hz gives 12, 9, 6, 3, 1.5 kHz and 500 Hz; the whole band 24, 18, 12, 6, 3, 1 kHz.
+    EXPECT_EQ(frequency, (std::vector<std::string>{"12 KHz", "9 KHz", "6 KHz", "6 KHz", "3 KHz", "1 KHz"}));
+    EXPECT_EQ(windows->labels[FreqLabel(3)].left, leftBefore) << "the failing label moved";
+    EXPECT_EQ(windows->labels[LevelLabel(0)].text, "-6.02 dB");
+    EXPECT_EQ(v.GFXZoom(), 2.0) << "the zoom is stored all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(SuppressErrors, CaptionFailureTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
+
+TEST_F(ViewStateTest, WithoutShowTextTheLayoutHidesTheLabelsAndTheInnerPanelFillsTheView) {
+    TTavorin& v = MakeView({0, 0, 400, 300});
+    v.SetAutomaticRendering(false);
+    ASSERT_TRUE(v.D3DInit());
+    ASSERT_TRUE(windows->labels[FreqLabel(0)].visible);
+
+    v.SetShowText(false);
+    v.D3DReInitialize();
+
+    EXPECT_TRUE(windows->innerFills);
+    EXPECT_EQ(windows->InnerBounds(), (Bounds{0, 0, 400, 300}));
+    for (int label = 0; label < kLabelCount; ++label) EXPECT_FALSE(windows->labels[label].visible) << label;
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.creations.size(), 2u);
+    EXPECT_EQ(record.creations[1].width, 400);
+    EXPECT_EQ(record.creations[1].height, 300);
+
+    v.SetShowText(true);
+    v.D3DReInitialize();
+    EXPECT_EQ(windows->InnerBounds(), (Bounds{56, 1, 343, 280}));
+    EXPECT_TRUE(windows->labels[LevelLabel(4)].visible);
+}
+
 TEST_F(ViewStateTest, Panel3DColorChangesTheInnerPanelUntilTheNextInitialisation) {
     TTavorin& v = MakeView();
     v.SetAutomaticRendering(false);

@@ -86,6 +86,53 @@ TEST_P(RendererSampleCount, CreatesTargetsWithTheRequestedSampleCount)
     EXPECT_EQ(renderer.Present(), S_OK);
 }
 
+// The states bound at creation, member by member, with the raw values of the platform's enums.
+TEST_P(RendererSampleCount, BindsItsDepthStencilAndRasterizerStatesFieldByField)
+{
+    TestWindow window(320, 200);
+    TDXRenderer renderer(window.Handle(), 320, 200, GetParam().aaLevel);
+    ASSERT_TRUE(renderer.Ready());
+
+    ComPtr<ID3D11DepthStencilState> depthState;
+    UINT stencilRef = 0;
+    renderer.DeviceContext()->OMGetDepthStencilState(&depthState, &stencilRef);
+    ASSERT_NE(depthState, nullptr);
+    D3D11_DEPTH_STENCIL_DESC d{};
+    depthState->GetDesc(&d);
+    EXPECT_EQ(d.DepthEnable, FALSE);
+    // With depth testing off the runtime hands back its own canonical write mask (all) for the
+    // zero mask given: only the function is kept as given.
+    EXPECT_EQ(static_cast<int>(d.DepthFunc), 2); // less
+    EXPECT_EQ(d.StencilEnable, TRUE);
+    EXPECT_EQ(d.StencilReadMask, 0xFF);
+    EXPECT_EQ(d.StencilWriteMask, 0xFF);
+    EXPECT_EQ(static_cast<int>(d.FrontFace.StencilFailOp), 1);      // keep
+    EXPECT_EQ(static_cast<int>(d.FrontFace.StencilDepthFailOp), 7); // increment
+    EXPECT_EQ(static_cast<int>(d.FrontFace.StencilPassOp), 1);
+    EXPECT_EQ(static_cast<int>(d.FrontFace.StencilFunc), 8);        // always
+    EXPECT_EQ(static_cast<int>(d.BackFace.StencilFailOp), 1);
+    EXPECT_EQ(static_cast<int>(d.BackFace.StencilDepthFailOp), 8);  // decrement
+    EXPECT_EQ(static_cast<int>(d.BackFace.StencilPassOp), 1);
+    EXPECT_EQ(static_cast<int>(d.BackFace.StencilFunc), 8);
+    EXPECT_EQ(stencilRef, 1u);
+
+    ComPtr<ID3D11RasterizerState> rasterizerState;
+    renderer.DeviceContext()->RSGetState(&rasterizerState);
+    ASSERT_NE(rasterizerState, nullptr);
+    D3D11_RASTERIZER_DESC r{};
+    rasterizerState->GetDesc(&r);
+    EXPECT_EQ(static_cast<int>(r.FillMode), 3); // solid
+    EXPECT_EQ(static_cast<int>(r.CullMode), 3); // back
+    EXPECT_EQ(r.FrontCounterClockwise, FALSE);
+    EXPECT_EQ(r.DepthBias, 0);
+    EXPECT_EQ(r.DepthBiasClamp, 0.0f);
+    EXPECT_EQ(r.SlopeScaledDepthBias, 0.0f);
+    EXPECT_EQ(r.DepthClipEnable, TRUE);
+    EXPECT_EQ(r.ScissorEnable, FALSE);
+    EXPECT_EQ(r.MultisampleEnable, FALSE);
+    EXPECT_EQ(r.AntialiasedLineEnable, TRUE);
+}
+
 INSTANTIATE_TEST_SUITE_P(AALevels, RendererSampleCount,
                          ::testing::Values(SampleCountCase{1, D3D11_DSV_DIMENSION_TEXTURE2D},
                                            SampleCountCase{4, D3D11_DSV_DIMENSION_TEXTURE2DMS}));

@@ -112,6 +112,19 @@ TEST(QuellmoorBassFailures, AnotherBassVersionIsReportedAndTheProgramEndsUnshown
     EXPECT_NE(result.exitCode, 0u);
 }
 
+TEST(QuellmoorBassFailures, ADefaultDeviceThatCannotStartIsReportedAndTheWindowStillOpens)
+{
+    Seen seen;
+    const RunResult result = RunWithFakeBass(L"default-device-fails", L"", seen);
+    ASSERT_TRUE(result.finished) << "Quellmoor did not end when its window was closed";
+    EXPECT_EQ(seen.boxText, quellmoor::kDefaultDeviceMessage);
+    EXPECT_EQ(seen.boxText, L"Cannot start default audio device!");
+    EXPECT_TRUE(seen.hadOk);
+    EXPECT_FALSE(seen.hadCancel);
+    EXPECT_TRUE(seen.mainWindowShown);
+    EXPECT_EQ(result.exitCode, 0u);
+}
+
 struct DeviceFailureCase {
     const wchar_t* failure;
     std::wstring expectedText;

@@ -3,6 +3,7 @@
 //   old-version         reports version 2.3 (the default)
 //   record-init-fails   version 2.4, one record device "Fake input" that cannot be initialised
 //   record-start-fails  as above, but the device initialises and recording cannot start
+//   default-device-fails  version 2.4, the default output device cannot be initialised
 // It offers every call the demo imports.
 #define BASSENGINE_BUILDING_BASS
 #include "bassengine/bass.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-enum class Failure { OldVersion, RecordInit, RecordStart };
+enum class Failure { OldVersion, RecordInit, RecordStart, DefaultDevice };
 
 Failure ChosenFailure()
 {
@@ -24,6 +25,8 @@ Failure ChosenFailure()
             return Failure::RecordInit;
         if (std::strcmp(value, "record-start-fails") == 0)
             return Failure::RecordStart;
+        if (std::strcmp(value, "default-device-fails") == 0)
+            return Failure::DefaultDevice;
     }
     return Failure::OldVersion;
 }
@@ -46,6 +49,10 @@ int BASSENGINE_CALL BASS_ErrorGetCode(void)
 
 BOOL BASSENGINE_CALL BASS_Init(int, DWORD, DWORD, void*, const void*)
 {
+    if (ChosenFailure() == Failure::DefaultDevice) {
+        lastError = BASS_ERROR_DEVICE;
+        return FALSE;
+    }
     return TRUE;
 }
 

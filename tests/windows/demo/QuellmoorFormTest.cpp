@@ -332,6 +332,82 @@ TEST_F(QuellmoorFormTest, SlidersCheckBoxAndFftListChangeTheView)
     EXPECT_TRUE(reporter_.shown.empty());
 }
 
+// A view that cannot report its record (it has no renderer): the record is not written back, and
+// what the handler does after the write still happens. The slots stand in for the library's
+// exports; rebuilds go on to the real one.
+int unreadableSetParamsCalls = 0;
+int unreadableReInitializeCalls = 0;
+t_Tavorin_ReInitialize realReInitialize = nullptr;
+
+int32_t ONDAVIX_CALL UnreadableGetParams(t_Tavorin_Display, t_Tavorin_Params*)
+{
+    return 0;
+}
+
+int32_t ONDAVIX_CALL CountedSetParams(t_Tavorin_Display, const t_Tavorin_Params*)
+{
+    ++unreadableSetParamsCalls;
+    return 0;
+}
+
+int32_t ONDAVIX_CALL CountedReInitialize(t_Tavorin_Display display)
+{
+    ++unreadableReInitializeCalls;
+    return realReInitialize(display);
+}
+
+class UnreadableRecordTest : public QuellmoorFormTest {
+protected:
+    void SetUp() override
+    {
+        QuellmoorFormTest::SetUp();
+        realGetParams_ = OndavixGetParams;
+        realSetParams_ = OndavixSetParams;
+        realReInitialize = OndavixReInitialize;
+    }
+    void TearDown() override
+    {
+        OndavixGetParams = realGetParams_;
+        OndavixSetParams = realSetParams_;
+        OndavixReInitialize = realReInitialize;
+        QuellmoorFormTest::TearDown();
+    }
+    void MakeRecordUnreadable()
+    {
+        unreadableSetParamsCalls = 0;
+        unreadableReInitializeCalls = 0;
+        OndavixGetParams = UnreadableGetParams;
+        OndavixSetParams = CountedSetParams;
+        OndavixReInitialize = CountedReInitialize;
+    }
+
+    t_Tavorin_GetParams realGetParams_ = nullptr;
+    t_Tavorin_SetParams realSetParams_ = nullptr;
+};
+
+TEST_F(UnreadableRecordTest, ModernStillRebuildsTheView)
+{
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    MakeRecordUnreadable();
+
+    ClickCheckBox();
+
+    EXPECT_EQ(unreadableSetParamsCalls, 0) << "an all-zero record was written";
+    EXPECT_EQ(unreadableReInitializeCalls, 1);
+}
+
+TEST_F(UnreadableRecordTest, PickingADeviceStillBindsTheRecording)
+{
+    MakeRecordUnreadable();
+
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    EXPECT_EQ(unreadableSetParamsCalls, 0);
+    EXPECT_NE(OndavixGetChannel(form_->CurrentView()), 0u) << "the steps after the skipped writes did not run";
+}
+
 TEST_F(QuellmoorFormTest, TheViewOnTheScreenFollowsTheRecordedSignal)
 {
     // The sweep moves its peak across the band; a view that reads the recording shows another

@@ -46,6 +46,26 @@ TEST(BassBinding, WithoutLibrariesEveryFlagStaysFalse) {
     binding.UnloadAll(); // nothing to do, nothing fails
 }
 
+// A host that loaded bass.dll itself made its channels with that copy: it is taken before any
+// folder is searched, and the binding frees only the reference it took.
+TEST(BassBinding, TakesTheCopyTheProcessHasLoadedBeforeSearching) {
+    ASSERT_EQ(GetModuleHandleW(L"bass.dll"), nullptr) << "this process already holds a bass.dll";
+    const std::wstring hostsCopy = StandIn(L"full") + L"bass.dll";
+    const HMODULE host = LoadLibraryW(hostsCopy.c_str());
+    ASSERT_NE(host, nullptr);
+    {
+        BassBinding binding({StandIn(L"partial")});
+        EXPECT_TRUE(binding.LoadBASS()) << "the folders were searched first";
+        EXPECT_EQ(binding.Api().BASS_ErrorGetCode, reinterpret_cast<decltype(binding.Api().BASS_ErrorGetCode)>(
+                                                       reinterpret_cast<void*>(GetProcAddress(host, "BASS_ErrorGetCode"))));
+        EXPECT_TRUE(binding.UnloadBASS());
+        EXPECT_EQ(GetModuleHandleW(hostsCopy.c_str()), host) << "the binding freed the host's own reference";
+        EXPECT_EQ(GetModuleHandleW((StandIn(L"partial") + L"bass.dll").c_str()), nullptr);
+    }
+    FreeLibrary(host);
+    EXPECT_EQ(GetModuleHandleW(hostsCopy.c_str()), nullptr) << "the binding kept a reference of its own";
+}
+
 TEST(BassBinding, SearchesTheGivenFoldersInOrder) {
     BassBinding binding({StandIn(L"none"), StandIn(L"partial"), StandIn(L"full")});
     // The first folder that has the file decides: a broken library is not replaced by a later one.

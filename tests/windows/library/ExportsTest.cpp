@@ -277,6 +277,81 @@ TEST_F(OndavixDll, RefusesToFreeAViewFromItsOwnFrame) {
     EXPECT_EQ(api_.Free(view), -1) << "the view is still the host's to free";
 }
 
+// The callback also runs once on the host's thread while the view initialises (inside Tavorin_Create,
+// Tavorin_ReInitialize, Tavorin_ReAlign): freeing or rebuilding the view from there is refused too.
+t_Tavorin_Free g_initFree = nullptr;
+t_Tavorin_ReInitialize g_initReInitialize = nullptr;
+DWORD g_hostThread = 0;
+std::atomic<int> g_initCalls{0};
+int32_t g_initFreeResult = 1;
+int32_t g_initReInitializeResult = 1;
+
+int32_t ONDAVIX_CALL RebuildDuringInitialisation(t_Tavorin_Display display, float*, int32_t) {
+    if (GetCurrentThreadId() != g_hostThread || g_initCalls++ > 0) return 0;
+    g_initReInitializeResult = g_initReInitialize(display);
+    g_initFreeResult = g_initFree(display);
+    return 0;
+}
+
+TEST_F(OndavixDll, RefusesToFreeOrRebuildAViewFromItsCallbackDuringInitialisation) {
+    HostWindow host(300, 200);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    g_initFree = api_.Free;
+    g_initReInitialize = api_.ReInitialize;
+    g_hostThread = GetCurrentThreadId();
+    g_initCalls = 0;
+    t_Tavorin_Params p = Params(view);
+    p.OnNeedFFTData = RebuildDuringInitialisation;
+    ASSERT_EQ(api_.SetParams(view, &p), -1);
+
+    EXPECT_EQ(api_.ReInitialize(view), -1);
+
+    EXPECT_EQ(g_initCalls.load(), 1) << "the callback did not run during the initialisation";
+    EXPECT_EQ(g_initReInitializeResult, 0);
+    EXPECT_EQ(g_initFreeResult, 0);
+    EXPECT_NE(Params(view).Device, nullptr);
+    EXPECT_EQ(api_.Free(view), -1) << "the view is still the host's to free";
+}
+
+// A callback that sends a message to a window of the host's thread (a status label, say) waits for
+// that thread. A host thread stopping the view meanwhile must take the message, or neither goes on.
+HWND g_hostLabel = nullptr;
+std::atomic<bool> g_sendArmed{false};
+std::atomic<int> g_sendEntered{0};
+std::atomic<int> g_sendResult{-1}; // SendMessageTimeout's result: 0 when the host thread never took it
+
+int32_t ONDAVIX_CALL SetHostLabelFrame(t_Tavorin_Display, float*, int32_t) {
+    if (!g_sendArmed.load() || g_sendEntered++ > 0) return 0;
+    Sleep(300); // the host thread is stopping the view by now
+    DWORD_PTR ignored = 0;
+    g_sendResult = SendMessageTimeoutW(g_hostLabel, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"frame"), SMTO_NORMAL,
+                                       10000, &ignored) != 0;
+    return 0;
+}
+
+TEST_F(OndavixDll, FreeDeliversAMessageTheFrameInProgressSendsToTheHostThread) {
+    HostWindow host(300, 200);
+    g_hostLabel = CreateWindowExW(0, L"STATIC", L"idle", WS_CHILD, 0, 0, 10, 10, host.Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(g_hostLabel, nullptr);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    g_sendArmed = false;
+    g_sendEntered = 0;
+    g_sendResult = -1;
+    t_Tavorin_Params p = Params(view);
+    p.OnNeedFFTData = SetHostLabelFrame;
+    ASSERT_EQ(api_.SetParams(view, &p), -1);
+    g_sendArmed = true;
+    ASSERT_TRUE(PumpUntil([] { return g_sendEntered.load() > 0; }, 20s));
+
+    EXPECT_EQ(api_.Free(view), -1);
+
+    EXPECT_EQ(g_sendResult.load(), 1) << "the host thread did not take the frame's message while it stopped the view";
+    EXPECT_EQ(WindowText(g_hostLabel), "frame");
+    DestroyWindow(g_hostLabel);
+}
+
 TEST_F(OndavixDll, ReAlignFollowsTheHostAndReInitializeRebuilds) {
     HostWindow host(300, 200);
     t_Tavorin_Display view = CreateView(host.Handle());

@@ -3,14 +3,13 @@
 #include <d3d11.h>
 #include <tlhelp32.h>
 
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <stdexcept>
 #include <utility>
 
 #include "d3d/D3DRendererBackend.h"
-#include "scene/FrameTransforms.h"
-#include "scene/MatrixMath.h"
-#include "scene/FrequencyLineMesh.h"
 
 namespace ondavix::test {
 
@@ -95,13 +94,19 @@ void CapturingRendererFactory::OnPresent(IRenderer& renderer)
 PixelPoint PredictLinePixel(std::uint32_t fftSize, std::uint32_t index, float y, double zoom, double scroll, int width,
                             int height)
 {
-    const float x = static_cast<float>(index) * SpectrumXStep(fftSize);
-    const Matrix4 world = SpectrumWorldMatrix(zoom);
-    const Matrix4 view = SceneViewMatrix(SpectrumCameraX(zoom, scroll));
-    const Matrix4 projection = SceneProjectionMatrix();
-    const Vector4 clip = TransformPoint(TransformPoint(TransformPoint(Vector4{x, y, -0.01f, 1.0f}, world), view), projection);
-    const double ndcX = static_cast<double>(clip.x) / clip.w;
-    const double ndcY = static_cast<double>(clip.y) / clip.w;
+    // The scene's own numbers, written out rather than taken from the library's transforms, so
+    // that a wrong transform shows: FFT value i stands at x = i * 2048 / fftSize * 0.9175 and
+    // depth -0.01; the line's world scale is zoom * 0.92 * 0.00695 along x and 11.3 along y; the
+    // camera stands at ((zoom * 12.0165 - 12.0165) * scroll + 5.99712, 5.6, -15) looking along +z;
+    // the projection scales both axes by cot(pi / 8) and divides by the distance from the camera.
+    const double modelX = index * (2048.0 / fftSize * 0.9175);
+    const double worldX = modelX * zoom * 0.92 * 0.00695;
+    const double worldY = static_cast<double>(y) * 11.3;
+    const double cameraX = (zoom * 12.0165 - 12.0165) * scroll + 5.99712;
+    const double distance = -0.01 + 15.0;
+    const double cotHalfFov = 1.0 / std::tan(std::numbers::pi / 8.0); // 2.4142136
+    const double ndcX = (worldX - cameraX) * cotHalfFov / distance;
+    const double ndcY = (worldY - 5.6) * cotHalfFov / distance;
     return {(ndcX + 1.0) * 0.5 * width, (1.0 - ndcY) * 0.5 * height};
 }
 

@@ -59,7 +59,7 @@ struct PixelPoint {
 };
 
 // Where the line's vertex for FFT value `index` at model height `y` lands in a target of
-// width x height, with the transforms a frame at `zoom` and `scroll` uses (pixel centres at .5).
+// width x height at `zoom` and `scroll`, from the scene's numbers (pixel centres at .5).
 PixelPoint PredictLinePixel(std::uint32_t fftSize, std::uint32_t index, float y, double zoom, double scroll,
                             int width, int height);
 

@@ -20,10 +20,10 @@ using namespace std::chrono_literals;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-enum class Result { Success, Failure, Either };
+enum class Result { Success, Failure };
 // What the render thread does after the case: draws on, or stops after a failed frame until the
-// view is re-initialised (the documented reaction to a failing frame), or either.
-enum class Aftermath { KeepsRendering, StopsUntilReInitialize, Either };
+// view is re-initialised (the documented reaction to a failing frame).
+enum class Aftermath { KeepsRendering, StopsUntilReInitialize };
 
 struct FieldCase {
     std::string name;
@@ -44,18 +44,19 @@ std::vector<FieldCase> RecordCases() {
     const std::vector<std::pair<const char*, double>> floats = {
         {"0", 0.0}, {"-1", -1.0}, {"NaN", kNaN}, {"+inf", kInf}, {"-inf", -kInf}, {"1e300", 1e300}, {"-1e300", -1e300}};
     for (auto [label, v] : floats) {
-        // Zoom 0 makes the frequency captions divide by zero: a failure. Non-finite zooms are left
-        // open by the interface; either answer is fine as long as nothing breaks.
-        Result zoom = Result::Success;
-        if (v == 0.0) zoom = Result::Failure;
-        if (!std::isfinite(v)) zoom = Result::Either;
+        // Zoom 0 makes the frequency captions divide by zero, and a zoom or scroll that is not
+        // finite gives them no frequency: failures. The frame itself only draws the line off the
+        // picture (its visible range is clamped), so rendering goes on.
+        const Result zoom = v == 0.0 || !std::isfinite(v) ? Result::Failure : Result::Success;
         cases.push_back({std::string("GFXZoom ") + label, [v](t_Tavorin_Params& p) { p.GFXZoom = v; }, zoom,
                          Aftermath::KeepsRendering});
-        // At zoom 1 the scroll multiplies zero: only non-finite scrolls can upset the captions.
+        // At zoom 1 a finite scroll multiplies zero and changes nothing.
         cases.push_back({std::string("GFXScroll ") + label, [v](t_Tavorin_Params& p) { p.GFXScroll = v; },
-                         std::isfinite(v) ? Result::Success : Result::Either, Aftermath::KeepsRendering});
+                         std::isfinite(v) ? Result::Success : Result::Failure, Aftermath::KeepsRendering});
         // A negative amplitude has no logarithm (captions fail) and no fourth root (the frame
-        // fails); a huge one overflows the line's float heights (the frame fails).
+        // fails); a huge finite one overflows the line's float heights (the frame fails). NaN and
+        // infinity give no level (captions fail), but their heights are no float overflow: the
+        // frame draws them (off the picture) and rendering goes on.
         Result amplitude = Result::Success;
         Aftermath amplitudeAfter = Aftermath::KeepsRendering;
         if (v < 0.0) {
@@ -64,8 +65,7 @@ std::vector<FieldCase> RecordCases() {
         } else if (v == 1e300) {
             amplitudeAfter = Aftermath::StopsUntilReInitialize;
         } else if (!std::isfinite(v)) {
-            amplitude = Result::Either;
-            amplitudeAfter = Aftermath::Either;
+            amplitude = Result::Failure;
         }
         cases.push_back({std::string("GFXAmplitude ") + label, [v](t_Tavorin_Params& p) { p.GFXAmplitude = v; },
                          amplitude, amplitudeAfter});
@@ -75,9 +75,11 @@ std::vector<FieldCase> RecordCases() {
                          Result::Success, Aftermath::KeepsRendering,
                          [](const t_Tavorin_Params& back) { EXPECT_EQ(back.FontSize, 8) << "ignored"; }});
     }
+    // Laid out with the font, the view may have no room left for its panel; the valid record and the
+    // re-initialisation after the case bring it back drawing.
     for (std::int32_t size : {1, 72, 300, 1000}) {
         cases.push_back({"FontSize " + std::to_string(size) + " laid out",
-                         [size](t_Tavorin_Params& p) { p.FontSize = size; }, Result::Success, Aftermath::Either,
+                         [size](t_Tavorin_Params& p) { p.FontSize = size; }, Result::Success, Aftermath::KeepsRendering,
                          [size](const t_Tavorin_Params& back) { EXPECT_EQ(back.FontSize, size); }, true});
     }
     for (std::int32_t style : {2, -1, INT_MIN, INT_MAX}) {
@@ -184,9 +186,7 @@ TEST_F(BadInput, EveryRecordFieldAtItsBoundaries) {
         t_Tavorin_Params p = ValidParams(view);
         c.change(p);
         const std::int32_t result = Api().SetParams(view, &p);
-        if (c.result != Result::Either) {
-            EXPECT_EQ(result, Expected(c.result));
-        }
+        EXPECT_EQ(result, Expected(c.result));
         if (result == 0) ++failures;
         // Let a frame meet the value before it is replaced.
         const std::uint64_t seen = CallbackCalls();

@@ -19,7 +19,8 @@ bool BassEngine::Bind() {
     if (!bass) return false;
     return Resolve(bass, "BASS_Init", Init) && Resolve(bass, "BASS_Free", Free) &&
            Resolve(bass, "BASS_StreamCreate", StreamCreate) && Resolve(bass, "BASS_StreamFree", StreamFree) &&
-           Resolve(bass, "BASS_StreamPutData", StreamPutData) && Resolve(bass, "BASS_ChannelPlay", ChannelPlay);
+           Resolve(bass, "BASS_StreamPutData", StreamPutData) && Resolve(bass, "BASS_ChannelPlay", ChannelPlay) &&
+           Resolve(bass, "BASS_ErrorGetCode", ErrorGetCode);
 }
 
 DWORD BassEngine::PlayingTone() const {

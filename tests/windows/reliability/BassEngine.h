@@ -14,6 +14,7 @@ struct BassEngine {
     BOOL(WINAPI* StreamFree)(DWORD handle) = nullptr;
     DWORD(WINAPI* StreamPutData)(DWORD handle, const void* buffer, DWORD length) = nullptr;
     BOOL(WINAPI* ChannelPlay)(DWORD handle, BOOL restart) = nullptr;
+    int(WINAPI* ErrorGetCode)() = nullptr;
 
     // From the bass.dll the process has loaded; false when it is not loaded or lacks a call.
     bool Bind();
@@ -22,6 +23,7 @@ struct BassEngine {
 };
 
 constexpr DWORD kBassSampleFloat = 0x100;
+constexpr int kBassErrorAlready = 14; // BASS_Init on a device that is up already
 constexpr DWORD kBassStreamDecode = 0x200000;
 
 } // namespace ondavix::reliability

@@ -153,6 +153,7 @@ bool RendererCycle(HWND host, Size size) {
 struct IgnoredEvents final : ondavix::IViewWindowEvents {
     void HandleResize() override {}
     bool ForwardInput(ondavix::InputEvent&) override { return true; }
+    void HandleRendererLost() override {}
     void HandleWindowsDestroyed() override {}
 };
 

@@ -208,6 +208,64 @@ TEST_P(InputForwardingTest, KeyDownIsRaisedOnlyByThePlaceholder)
     EXPECT_EQ(events.inputs[0].charCode, VK_F5);
 }
 
+// The default handling of a key press that is F10, followed by F10's release, asks the top-level
+// window for its menu (WM_SYSCOMMAND, SC_KEYMENU). So the key code that handling sees shows in
+// whether the top-level window is asked: a handler that turns 'A' into F10 makes it asked, one
+// that turns F10 into 'A' keeps it from being asked.
+int g_keyMenuRequests = 0;
+WNDPROC g_frameProc = nullptr;
+
+LRESULT CALLBACK CountKeyMenuRequests(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU) {
+        ++g_keyMenuRequests;
+        return 0; // no menu mode in a test
+    }
+    return CallWindowProcW(g_frameProc, window, message, wParam, lParam);
+}
+
+TEST_P(InputForwardingTest, AKeyCodeChangedByTheHandlerIsWhatTheDefaultHandlingSees)
+{
+    const HWND placeholder = GetWindow(Inner(), GW_CHILD);
+    const HWND frame = GetAncestor(placeholder, GA_ROOT);
+    ASSERT_NE(frame, nullptr);
+    g_frameProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountKeyMenuRequests)));
+    ASSERT_NE(g_frameProc, nullptr);
+    struct Case {
+        const char* name;
+        WPARAM pressed;
+        std::function<bool(InputEvent&)> handler;
+        int keyMenuRequests;
+    };
+    const std::vector<Case> cases = {
+        {"F10 unchanged", VK_F10, nullptr, 1},
+        {"'A' unchanged", 'A', nullptr, 0},
+        {"'A' turned into F10", 'A',
+         [](InputEvent& e) {
+             e.charCode = VK_F10;
+             return true;
+         },
+         1},
+        {"F10 turned into 'A'", VK_F10,
+         [](InputEvent& e) {
+             e.charCode = 'A';
+             return true;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        g_keyMenuRequests = 0;
+        events.inputs.clear();
+        events.handler = c.handler;
+        SendMessageW(placeholder, WM_KEYDOWN, c.pressed, 0x00440001);
+        SendMessageW(placeholder, WM_KEYUP, VK_F10, 0xC0440001);
+        EXPECT_EQ(events.inputs.size(), 1u) << c.name;
+        EXPECT_EQ(g_keyMenuRequests, c.keyMenuRequests) << c.name;
+    }
+    SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+}
+
 INSTANTIATE_TEST_SUITE_P(Placeholder, InputForwardingTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Shown" : "Hidden";

@@ -284,6 +284,56 @@ TEST_F(ViewWindowsTest, PaintsColoursFrameCaptionAndLabelBackground)
     EXPECT_TRUE(textSeen);
 }
 
+// A render thread that finds its device lost asks for the rebuild through the view's window: the
+// request reaches the view on the window's thread, once per request, when that thread pumps.
+TEST_F(ViewWindowsTest, ARendererLostRequestFromAnotherThreadArrivesOnTheWindowThread)
+{
+    std::thread renderThread([this] { windows->PostRendererLost(); });
+    renderThread.join();
+    EXPECT_EQ(events.rendererLostCount, 0) << "delivered before the window thread pumped";
+
+    EXPECT_TRUE(PumpUntil([&] { return events.rendererLostCount > 0; }, std::chrono::seconds(5)));
+    PumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(events.rendererLostCount, 1);
+}
+
+// What is on the inner panel's window after it was asked to repaint: a renderer's picture (here a
+// colour drawn straight onto the window) stays while the panel is marked presenting.
+TEST_F(ViewWindowsTest, APresentingInnerPanelOnlyAcceptsItsRepaints)
+{
+    windows->SetViewBounds({0, 0, 400, 300});
+    windows->ShowView();
+    windows->SetInnerColor(0x00336699);
+    windows->SetPlaceholderVisible(false);
+    PumpFor(std::chrono::milliseconds(50));
+    constexpr COLORREF kPicture = RGB(255, 0, 255);
+    const auto drawPictureAndRepaint = [&] {
+        HDC dc = GetDC(Inner());
+        ASSERT_NE(dc, nullptr);
+        RECT area{0, 0, 40, 40};
+        SetDCBrushColor(dc, kPicture);
+        FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        ReleaseDC(Inner(), dc);
+        InvalidateRect(Inner(), nullptr, TRUE);
+        UpdateWindow(Inner());
+    };
+    const auto pixel = [&] {
+        HDC dc = GetDC(Inner());
+        const COLORREF colour = GetPixel(dc, 10, 10);
+        ReleaseDC(Inner(), dc);
+        return colour;
+    };
+
+    windows->SetInnerPresenting(true);
+    drawPictureAndRepaint();
+    EXPECT_EQ(pixel(), kPicture) << "the panel painted over the renderer's picture";
+    EXPECT_FALSE(GetUpdateRect(Inner(), nullptr, FALSE)) << "the repaint was not accepted";
+
+    windows->SetInnerPresenting(false);
+    drawPictureAndRepaint();
+    EXPECT_EQ(pixel(), 0x00336699u) << "without a renderer the panel paints itself";
+}
+
 TEST_F(ViewWindowsTest, PlaceholderShowsItsPictureOrThePanelUnderIt)
 {
     windows->SetViewBounds({0, 0, 400, 300});

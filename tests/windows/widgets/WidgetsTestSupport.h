@@ -16,9 +16,11 @@ class FakeViewEvents final : public IViewWindowEvents {
 public:
     void HandleResize() override;
     bool ForwardInput(InputEvent& event) override;
+    void HandleRendererLost() override { ++rendererLostCount; }
     void HandleWindowsDestroyed() override;
 
     int resizeCount = 0;
+    int rendererLostCount = 0;
     std::function<void()> onWindowsDestroyed;
     std::function<void()> onResize;
     // Every event as it arrived, before the handler changed it.

@@ -49,7 +49,9 @@ struct RenderRecord {
     int foreignBufferUses = 0;
     int dynamicBuffersReleased = 0;
     int staticBuffersReleased = 0;
-    // Contents last given to a dynamic buffer (created or written), and how often it was written.
+    // Contents last given to a static buffer (the grid), and to a dynamic buffer (created or
+    // written) with how often it was written.
+    std::vector<TColorVertex> lastGrid;
     std::vector<TColorVertex> lastLine;
     int lineWrites = 0;
 };
@@ -63,17 +65,20 @@ public:
     std::atomic<bool> failMap{false};
     // A draw that throws, as a backend failing in the middle of a frame would.
     std::atomic<bool> throwOnDraw{false};
+    // What the next Presents return (0 is success); a lost device answers with a DXGI error.
+    std::atomic<std::int32_t> presentResult{0};
 
     RenderRecord Read() const {
         std::lock_guard lock(mutex_);
         return record_;
     }
-    // Forgets the calls so far; what they built stays (creations, live renderers, the line).
+    // Forgets the calls so far; what they built stays (creations, live renderers, grid and line).
     void ForgetCalls() {
         std::lock_guard lock(mutex_);
         RenderRecord fresh;
         fresh.creations = record_.creations;
         fresh.renderersAlive = record_.renderersAlive;
+        fresh.lastGrid = record_.lastGrid;
         fresh.lastLine = record_.lastLine;
         record_ = std::move(fresh);
     }
@@ -96,19 +101,21 @@ inline const char* TopologyName(Topology topology) {
 
 class FakeVertexBuffer final : public IVertexBuffer {
 public:
-    FakeVertexBuffer(RenderLog& log, const IRenderer* owner, bool dynamic)
-        : log_(log), owner_(owner), id_(log.NextBufferId()), dynamic_(dynamic) {}
+    FakeVertexBuffer(RenderLog& log, const IRenderer* owner, bool dynamic, std::size_t vertexCount)
+        : log_(log), owner_(owner), id_(log.NextBufferId()), dynamic_(dynamic), vertexCount_(vertexCount) {}
     ~FakeVertexBuffer() override {
         log_.Update([&](RenderRecord& r) { ++(dynamic_ ? r.dynamicBuffersReleased : r.staticBuffersReleased); });
     }
     int Id() const { return id_; }
     const IRenderer* Owner() const { return owner_; }
+    std::size_t VertexCount() const { return vertexCount_; }
 
 private:
     RenderLog& log_;
     const IRenderer* owner_;
     int id_;
     bool dynamic_;
+    std::size_t vertexCount_;
 };
 
 class FakeRenderer final : public IRenderer {
@@ -125,13 +132,17 @@ public:
 
     VertexBufferRef CreateStaticVertexBuffer(std::span<const TColorVertex> vertices) override {
         if (log_.failStaticBuffer) return nullptr;
-        auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, false);
-        Op("CreateStatic(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertices.size()) + ")");
+        auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, false, vertices.size());
+        const std::string op = "CreateStatic(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertices.size()) + ")";
+        log_.Update([&](RenderRecord& r) {
+            r.ops.push_back(op);
+            r.lastGrid.assign(vertices.begin(), vertices.end());
+        });
         return buffer;
     }
     VertexBufferRef CreateDynamicVertexBuffer(std::span<const TColorVertex> vertices) override {
         if (log_.failDynamicBuffer) return nullptr;
-        auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, true);
+        auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, true, vertices.size());
         const std::string op = "CreateDynamic(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertices.size()) + ")";
         log_.Update([&](RenderRecord& r) {
             r.ops.push_back(op);
@@ -140,9 +151,11 @@ public:
         return buffer;
     }
     bool WriteDynamicVertexBuffer(IVertexBuffer& buffer, std::span<const TColorVertex> vertices) override {
-        const int id = static_cast<FakeVertexBuffer&>(buffer).Id();
+        const auto& target = static_cast<FakeVertexBuffer&>(buffer);
+        const int id = target.Id();
         CheckOwner(&buffer);
-        if (log_.failMap) {
+        // Like a real buffer, one cannot take more vertices than it was made for.
+        if (log_.failMap || vertices.size() > target.VertexCount()) {
             Op("WriteFailed(#" + std::to_string(id) + ")");
             return false;
         }
@@ -167,7 +180,7 @@ public:
             r.ops.push_back("Present");
             ++r.presents;
         });
-        return 0;
+        return log_.presentResult.load();
     }
     std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) override {
         log_.Update([&](RenderRecord& r) {

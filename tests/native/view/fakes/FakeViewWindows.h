@@ -2,10 +2,17 @@
 // The windows of a view, in memory: bounds, colours, frame, placeholder and the eleven labels.
 // Labels size themselves to their text at 6 pixels a character. Like the real window layer, a
 // change of the view's size is reported to the view (HandleResize) from SetViewBounds.
-// Only the view's own thread touches the windows, so nothing here is locked.
+// Only the view's own thread touches the windows, so nothing here is locked, except the queue of
+// posted rebuild requests, which any thread may add to.
 #include <array>
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
+#include "library/OndavixError.h"
 #include "view/ViewWindows.h"
 
 namespace ondavix::fakes {
@@ -39,7 +46,9 @@ public:
     // Rounds tests can inspect directly.
     std::array<FakeLabel, kLabelCount> labels{};
     bool innerFills = true;
+    bool innerPresenting = false;
     char decimalSeparator = '.';
+    std::string thousandSeparator = ",";
 
     void* ViewHandle() const override { return const_cast<Bounds*>(&view_); }
     void SetViewColor(WindowColor color) override { viewColor_ = color; }
@@ -74,6 +83,7 @@ public:
     int InnerClientWidth() const override { return inner_.width; }
     int InnerClientHeight() const override { return inner_.height; }
     void BringInnerToFront() override {}
+    void SetInnerPresenting(bool presenting) override { innerPresenting = presenting; }
 
     void SetPlaceholderVisible(bool visible) override { placeholderVisible_ = visible; }
     bool PlaceholderVisible() const override { return placeholderVisible_; }
@@ -87,7 +97,10 @@ public:
         l.top = top;
         l.font = font;
     }
+    // The label whose text cannot be set (as a window that is gone), -1 for none.
+    int failingLabel = -1;
     void SetLabelText(int label, const std::string& text) override {
+        if (label == failingLabel) throw OndavixError("Error: label window gone");
         ++counters.setLabelText;
         labels.at(static_cast<std::size_t>(label)).text = text;
     }
@@ -111,11 +124,42 @@ public:
     bool LabelVisible(int label) const override { return labels.at(static_cast<std::size_t>(label)).visible; }
 
     char DecimalSeparator() const override { return decimalSeparator; }
+    std::string ThousandSeparator() const override { return thousandSeparator; }
 
     // Delivers an input message as the real windows do; false when the view drops it.
     bool SendInput(InputEvent& event) { return events_.ForwardInput(event); }
     // Announces the windows' destruction as the real ones do when their host window goes first.
     void DestroyFromOutside() { events_.HandleWindowsDestroyed(); }
+
+    // What messages sent to the window thread do when a wait delivers them; none by default.
+    std::function<void()> deliverSentMessages;
+    int waitsDeliveringSentMessages = 0;
+    void WaitDeliveringSentMessages(const std::function<bool()>& done) override {
+        ++waitsDeliveringSentMessages;
+        while (!done()) {
+            if (deliverSentMessages) deliverSentMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    void PostRendererLost() override {
+        std::lock_guard lock(postedMutex_);
+        ++postedRendererLost_;
+    }
+    int PendingRendererLost() const {
+        std::lock_guard lock(postedMutex_);
+        return postedRendererLost_;
+    }
+    // The window thread's message loop: delivers what was posted until now; returns how many.
+    int DeliverPosted() {
+        int pending = 0;
+        {
+            std::lock_guard lock(postedMutex_);
+            pending = std::exchange(postedRendererLost_, 0);
+        }
+        for (int k = 0; k < pending; ++k) events_.HandleRendererLost();
+        return pending;
+    }
 
 private:
     IViewWindowEvents& events_;
@@ -127,6 +171,8 @@ private:
     bool bevelLowered_ = false;
     bool placeholderVisible_ = true;
     Picture placeholderPicture_;
+    mutable std::mutex postedMutex_;
+    int postedRendererLost_ = 0;
 };
 
 } // namespace ondavix::fakes
