@@ -17,11 +17,12 @@
 ONDAVIX_WIN32_GUEST=${ONDAVIX_WIN32_GUEST:-/var/cache/ondavix/win32-guest}
 # Raise when the package list, the image's init or the prefix recipe changes: an older image is
 # then made again.
-ONDAVIX_WIN32_GUEST_RECIPE=1
+ONDAVIX_WIN32_GUEST_RECIPE=2
 ONDAVIX_WIN32_GUEST_SUITE=trixie
 ONDAVIX_WIN32_GUEST_PACKAGES=(
   linux-image-amd64 mount util-linux kmod procps
   wine wine64 wine32:i386 xvfb xauth x11-utils fonts-liberation
+  xdotool # the input tests' real click through the guest's X server
 )
 # Wanted by Wine's 32-bit and 64-bit halves alike (X, GL, Vulkan on Mesa, TLS, D-Bus).
 ONDAVIX_WIN32_GUEST_BOTH_ARCHS=(
