@@ -9,5 +9,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/${TOOL_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Tests run under Wine on a virtual display; the wrapper sets up the prefix and display.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run "--dll-dir=${CMAKE_CURRENT_LIST_DIR}/../dist/win32")
+# Tests run under a 32-bit Wine, which these machines can only start in an emulated machine: the
+# wrapper runs them in the shared guest (tools/win32-run --start) or boots one for the call.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/win32-run "--dll-dir=${CMAKE_CURRENT_LIST_DIR}/../dist/win32")

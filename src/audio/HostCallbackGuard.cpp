@@ -1,6 +1,4 @@
-// Builds without a structured exception guard (native, 32-bit Windows): the callback is called
-// directly. The 32-bit guard would need hand-written frame-based handler registration that cannot be
-// run on the machines we build on, so it is left out rather than shipped untried.
+// Builds without structured exceptions (the native build): the callback is called directly.
 #include "audio/HostCallbackGuard.h"
 
 namespace ondavix {

@@ -1,7 +1,7 @@
 #pragma once
 // Calls the host's FFT callback. A host callback that faults (an access violation, a raised
 // structured exception) must not take the host process down with the view: where the platform
-// lets us catch such a fault (64-bit Windows), it becomes an OndavixError like any other failed
+// lets us catch such a fault (Windows, 32- and 64-bit), it becomes an OndavixError like any other failed
 // fetch. C++ exceptions thrown by the callback pass through unchanged to the caller's handlers.
 #include <cstdint>
 

@@ -177,9 +177,9 @@ stop_private_display() {
   fi
 }
 
-# True when the Wine runtime can start 32-bit Windows programs. The runtime carries a 64-bit Wine
-# only: these machines refuse 32-bit x86 code, so a 32-bit Wine could not start on them.
+# True when 32-bit Windows programs can run: these machines refuse 32-bit x86 code, so they run in
+# the emulated machine of tools/win32-run, whose image tools/setup makes.
 can_run_win32() {
-  "$here/tools/wine-run" --tool test -e /usr/lib/wine/i386-windows/ntdll.dll 2>/dev/null &&
-    "$here/tools/wine-run" --tool sh -c 'command -v /usr/lib/wine/wine >/dev/null && /usr/lib/wine/wine --version' >/dev/null 2>&1
+  source "$here/tools/lib/win32-guest.sh"
+  win32_guest_ready && command -v qemu-system-x86_64 >/dev/null 2>&1
 }

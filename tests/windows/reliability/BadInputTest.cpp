@@ -264,19 +264,18 @@ TEST_F(BadInput, CallbacksThatMisbehave) {
     struct CallbackCase {
         CallbackBehaviour behaviour;
         Aftermath after;
-        bool structuredException;
     };
     // A negative value has no fourth root: the frame fails. NaN and infinity pass as heights; a
     // value of 3e38 gives a finite height. Structured exceptions fail the frame like any other
     // failed fetch.
     const std::vector<CallbackCase> cases = {
-        {CallbackBehaviour::ReturnsZero, Aftermath::KeepsRendering, false},
-        {CallbackBehaviour::WritesNegative, Aftermath::StopsUntilReInitialize, false},
-        {CallbackBehaviour::WritesNaN, Aftermath::KeepsRendering, false},
-        {CallbackBehaviour::WritesInfinity, Aftermath::KeepsRendering, false},
-        {CallbackBehaviour::WritesHuge, Aftermath::KeepsRendering, false},
-        {CallbackBehaviour::AccessViolation, Aftermath::StopsUntilReInitialize, true},
-        {CallbackBehaviour::RaisesException, Aftermath::StopsUntilReInitialize, true},
+        {CallbackBehaviour::ReturnsZero, Aftermath::KeepsRendering},
+        {CallbackBehaviour::WritesNegative, Aftermath::StopsUntilReInitialize},
+        {CallbackBehaviour::WritesNaN, Aftermath::KeepsRendering},
+        {CallbackBehaviour::WritesInfinity, Aftermath::KeepsRendering},
+        {CallbackBehaviour::WritesHuge, Aftermath::KeepsRendering},
+        {CallbackBehaviour::AccessViolation, Aftermath::StopsUntilReInitialize},
+        {CallbackBehaviour::RaisesException, Aftermath::StopsUntilReInitialize},
     };
     HostWindow host(400, 300);
     t_Tavorin_Display view = CreateView(host.Handle());
@@ -284,10 +283,6 @@ TEST_F(BadInput, CallbacksThatMisbehave) {
     int run = 0;
     for (const CallbackCase& c : cases) {
         SCOPED_TRACE(Name(c.behaviour));
-        if (c.structuredException && sizeof(void*) == 4) {
-            std::printf("[bad input] callback %s: not run, 32-bit builds do not guard the callback\n", Name(c.behaviour));
-            continue;
-        }
         ++run;
         t_Tavorin_Params p = ValidParams(view);
         p.OnNeedFFTData = CallbackFor(c.behaviour);
