@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Sums up a tools/test run from what each configuration left in the results folder:
 
-  <config>.state   "built", "build failed" or "skipped: <reason>" (written by tools/test)
+  <config>.state   "built", "build failed", "skipped: <reason>" or "imports only: <reason>"
+                   (written by tools/test)
   <config>.log     CTest's output (one line per test program with its result and time)
   <config>/*.xml   one GoogleTest report per test program
 
@@ -50,10 +51,13 @@ def summarise(results, configs):
             reason = state.partition(":")[2].strip()
             print(f"skipped {config}: {reason}")
             counts["skipped"] += 1
-        elif state != "built":
+        elif state != "built" and not state.startswith("imports only:"):
             problems.append(f"build failed: {config} ({state})")
             total["builds failed"] += 1
         else:
+            if state.startswith("imports only:"):
+                print(f"skipped {config}, all but its imports check: {state.partition(':')[2].strip()}")
+                counts["skipped"] += 1
             log = results / f"{config}.log"
             programs = []
             for line in (log.read_text(errors="replace").splitlines() if log.exists() else []):
