@@ -7,7 +7,7 @@
 
 #include "library/OndavixError.h"
 #include "scene/FloatNarrowing.h"
-#include "scene/WideSpectrumBlock.h"
+#include "scene/WideLineBlock.h"
 
 namespace ondavix {
 namespace {

@@ -1,4 +1,4 @@
-#include "scene/WideSpectrumBlock.h"
+#include "scene/WideLineBlock.h"
 
 #include <array>
 #include <limits>

@@ -17,7 +17,7 @@
 #include "FloatBits.h"
 #include "library/OndavixError.h"
 #include "scene/FrequencyLineMesh.h"
-#include "scene/WideSpectrumBlock.h"
+#include "scene/WideLineBlock.h"
 
 namespace ondavix {
 namespace {
