@@ -9,6 +9,7 @@
 #include "library/LibraryHold.h"
 #include "library/LiveViews.h"
 #include "library/OndavixError.h"
+#include "library/ReleaseOnReturn.h"
 #include "library/ParamsRecord.h"
 #include "ondavix/OndavixDefs.h"
 #include "view/Tavorin.h"
@@ -90,7 +91,9 @@ t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams* Para
     return view;
 }
 
-std::int32_t ONDAVIX_CALL Tavorin_Free(t_Tavorin_Display Display) {
+// Tavorin_Free's body; its entry (FreeExportEntry.cpp) releases *release, when set, after leaving
+// the library. release points into the entry's frame.
+std::int32_t ONDAVIX_CALL TavorinFreeBody(t_Tavorin_Display Display, HMODULE* release) {
     TTavorin* view = LiveView(Display);
     // A view freed from its own frame (the host's callback) would have to wait for that frame to end;
     // one freed while it waits for its render thread (from a message delivered meanwhile) would be
@@ -99,7 +102,8 @@ std::int32_t ONDAVIX_CALL Tavorin_Free(t_Tavorin_Display Display) {
     try {
         std::unique_ptr<TTavorin> owned(view);
         owned.reset();
-        Hold().ViewRemoved();
+        *release = Hold().ViewRemoved();
+        if (*release) ondavix::NoteReleaseOnReturn(release);
         return kSuccess;
     } catch (...) {
         return kFailure;

@@ -1,5 +1,9 @@
 #include "library/LibraryHold.h"
 
+#include "library/ReleaseOnReturn.h"
+
+#include <utility>
+
 namespace ondavix {
 namespace {
 
@@ -10,25 +14,21 @@ HMODULE ReferenceThisLibrary() {
     return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module) ? module : nullptr;
 }
 
-// Runs on a pool thread: the reference is dropped only after this function has returned, so the
-// library may unload here without pulling code out from under a running call.
-VOID CALLBACK ReleaseWhenDone(PTP_CALLBACK_INSTANCE instance, PVOID module) {
-    FreeLibraryWhenCallbackReturns(instance, static_cast<HMODULE>(module));
-}
-
 } // namespace
 
 void LibraryHold::ViewAdded() {
     std::lock_guard lock(mutex_);
-    if (views_++ == 0) held_ = ReferenceThisLibrary();
+    if (views_++ > 0) return;
+    // Without code to release it from, the reference could never be dropped safely; the library
+    // then unloads only with the process, which is still better than unloading under a view.
+    PrepareReleaseOnReturn();
+    if (!held_) held_ = ReferenceThisLibrary();
 }
 
-void LibraryHold::ViewRemoved() {
+HMODULE LibraryHold::ViewRemoved() {
     std::lock_guard lock(mutex_);
-    if (views_ == 0 || --views_ > 0 || !held_) return;
-    // Freed from here, the last reference would unmap the code this call returns through. If no
-    // pool thread can take the release, the library simply stays loaded.
-    if (TrySubmitThreadpoolCallback(&ReleaseWhenDone, held_, nullptr)) held_ = nullptr;
+    if (views_ == 0 || --views_ > 0 || !held_ || !ondavix_release_on_return) return nullptr;
+    return std::exchange(held_, nullptr);
 }
 
 } // namespace ondavix

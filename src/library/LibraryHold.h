@@ -12,7 +12,8 @@ namespace ondavix {
 class LibraryHold {
 public:
     void ViewAdded();
-    void ViewRemoved();
+    // The module to free once the caller has left the library (the last view is gone), or null.
+    [[nodiscard]] HMODULE ViewRemoved();
 
 private:
     std::mutex mutex_;

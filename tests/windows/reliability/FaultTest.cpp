@@ -1,11 +1,13 @@
 // Faults around the view: Direct3D that cannot start, audio libraries missing or incomplete,
 // channels that vanish while a view reads them, a host window destroyed before Tavorin_Free.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BassEngine.h"
 #include "ReliabilityFixture.h"
@@ -62,6 +64,32 @@ TEST_F(Faults, LibraryUnloadedWhileAViewIsOpen) {
     library_.reset();
     EXPECT_TRUE(PumpUntil([&] { return GetModuleHandleW(path.c_str()) == nullptr; }, 5s))
         << "the library unloads once its last view is freed";
+}
+
+// A host that lets go of the library before its last view: that view's Tavorin_Free unloads the
+// library. It must return -1 to the host without running library code after the unload, so the
+// library is gone the moment the call returns, not at some later moment on another thread.
+TEST_F(Faults, LastFreeAfterTheHostLetGoUnloadsTheLibraryOnReturn) {
+    const std::wstring path = DistOndavixPath();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (!library_) library_ = std::make_unique<OndavixLibrary>(path);
+        ASSERT_TRUE(library_->Complete());
+        HostWindow host(320, 200);
+        std::vector<t_Tavorin_Display> views;
+        for (int i = 0; i <= round; ++i) views.push_back(CreateView(host.Handle()));
+        for (t_Tavorin_Display view : views) ASSERT_NE(view, nullptr);
+        const t_Tavorin_Free freeView = Api().Free;
+        library_.reset();
+        for (t_Tavorin_Display view : views) {
+            const bool last = view == views.back();
+            EXPECT_EQ(freeView(view), -1);
+            created_.erase(std::remove(created_.begin(), created_.end(), view), created_.end());
+            EXPECT_EQ(GetModuleHandleW(path.c_str()) == nullptr, last)
+                << (last ? "the last view's free unloads the library before it returns"
+                         : "views left: the library stays");
+        }
+    }
 }
 
 TEST_F(Faults, ChannelsFreedWhileTheViewReadsThem) {
