@@ -10,6 +10,10 @@
  * OndavixLoaded is TRUE, or all slots are NULL, OndavixHandle is NULL and OndavixLoaded
  * is FALSE. A host calls the slots only while OndavixLoaded is TRUE.
  *
+ * The three extension slots (OndavixGetOptions, OndavixSetOptions, OndavixGetValueAt)
+ * are resolved too but are not part of that rule: they stay NULL with a library that
+ * predates them, so a host checks them before use.
+ *
  * "Ondavix.dll" is loaded from the folder of the host program itself, never through the
  * system's search path: a DLL of that name dropped into the current directory (a download
  * folder, a document folder opened by the user) must not be run with the host's rights.
@@ -36,6 +40,9 @@ extern t_Tavorin_ReAlign OndavixReAlign;
 extern t_Tavorin_GetParams OndavixGetParams;
 extern t_Tavorin_SetParams OndavixSetParams;
 extern t_Tavorin_ReInitialize OndavixReInitialize;
+extern t_Tavorin_GetOptions OndavixGetOptions; /* NULL with an older library */
+extern t_Tavorin_SetOptions OndavixSetOptions; /* NULL with an older library */
+extern t_Tavorin_GetValueAt OndavixGetValueAt; /* NULL with an older library */
 
 /* Loads "Ondavix.dll" from the program's folder and resolves the eight exports. TRUE when
  * the library is bound (also when it was bound already). No system error box appears for
@@ -59,6 +66,9 @@ t_Tavorin_ReAlign OndavixReAlign = NULL;
 t_Tavorin_GetParams OndavixGetParams = NULL;
 t_Tavorin_SetParams OndavixSetParams = NULL;
 t_Tavorin_ReInitialize OndavixReInitialize = NULL;
+t_Tavorin_GetOptions OndavixGetOptions = NULL;
+t_Tavorin_SetOptions OndavixSetOptions = NULL;
+t_Tavorin_GetValueAt OndavixGetValueAt = NULL;
 
 static void OndavixClearSlots(void)
 {
@@ -70,6 +80,9 @@ static void OndavixClearSlots(void)
     OndavixGetParams = NULL;
     OndavixSetParams = NULL;
     OndavixReInitialize = NULL;
+    OndavixGetOptions = NULL;
+    OndavixSetOptions = NULL;
+    OndavixGetValueAt = NULL;
 }
 
 /* Full path of Ondavix.dll beside the running program, or NULL. The caller frees it with
@@ -136,6 +149,9 @@ BOOL LoadOndavix(void)
     if (OndavixCreate != NULL && OndavixFree != NULL && OndavixSetChannel != NULL &&
         OndavixGetChannel != NULL && OndavixReAlign != NULL && OndavixGetParams != NULL &&
         OndavixSetParams != NULL && OndavixReInitialize != NULL) {
+        ONDAVIX_RESOLVE(OndavixGetOptions, t_Tavorin_GetOptions, "Tavorin_GetOptions");
+        ONDAVIX_RESOLVE(OndavixSetOptions, t_Tavorin_SetOptions, "Tavorin_SetOptions");
+        ONDAVIX_RESOLVE(OndavixGetValueAt, t_Tavorin_GetValueAt, "Tavorin_GetValueAt");
         OndavixLoaded = TRUE;
         return TRUE;
     }

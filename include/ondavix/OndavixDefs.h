@@ -15,6 +15,11 @@
  *   Tavorin_SetParams     apply the whole parameter record
  *   Tavorin_ReInitialize  rebuild the renderer (colours, grid style, font)
  *
+ * Three more functions extend the view beyond the parameter record (see
+ * t_Tavorin_Options below): Tavorin_GetOptions, Tavorin_SetOptions and
+ * Tavorin_GetValueAt. A view whose options keep their defaults draws exactly
+ * what it drew without them.
+ *
  * Every function returns -1 for success and 0 for failure (the view handle or
  * NULL from Tavorin_Create). A NULL view handle is always safe and gives 0.
  * No exception and no error text crosses this boundary.
@@ -90,6 +95,31 @@ typedef struct t_Tavorin_Params {
     uint32_t BASSFFTFlag;      /* BASS_DATA_FFT256 (0x80000000) .. FFT32768 (0x80000007); 0 keeps */
 } t_Tavorin_Params;
 
+/* Options beyond the parameter record. Size comes first and names the layout the
+ * host was built with: set it to sizeof(t_Tavorin_Options) before Tavorin_GetOptions
+ * or Tavorin_SetOptions; a size the library does not know fails with 0 and changes
+ * nothing. Later versions only add fields at the end. The usual pattern is the
+ * record's: get, change a few fields, set. Tavorin_SetOptions checks every field
+ * first and applies all or nothing; it takes effect from the next frame. */
+#define TAVORIN_SCALE_LINEAR 0
+#define TAVORIN_SCALE_LOGARITHMIC 1
+#define TAVORIN_MAX_HISTORY_LINES 128
+
+typedef struct t_Tavorin_Options {
+    uint32_t Size;             /* sizeof(t_Tavorin_Options) */
+    int32_t FrequencyScale;    /* TAVORIN_SCALE_LINEAR (default) or _LOGARITHMIC */
+    double LowFrequency;       /* Hz, left end of the logarithmic scale; default 20, > 0 */
+    double HighFrequency;      /* Hz, right end; 0 (default) = half the sample rate */
+    double AttackMs;           /* smoothing of rising values, ms; 0 (default) = none */
+    double ReleaseMs;          /* smoothing of falling values, ms; 0 (default) = none */
+    int32_t PeakHold;          /* boolean: a second line of recent maxima; default off */
+    uint32_t PeakColor;        /* ARGB colour of that line; default 0xFFFFFFFF */
+    double PeakHoldMs;         /* how long a maximum stays before it falls; default 1000 */
+    double PeakFallDbPerSecond;/* how fast it falls then; default 20 */
+    int32_t HistoryLines;      /* earlier lines drawn behind the newest, 0 (default) .. 128 */
+    int32_t Reserved;          /* 0 */
+} t_Tavorin_Options;
+
 #ifdef _WIN32
 t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams *Params);
 int32_t ONDAVIX_CALL Tavorin_Free(t_Tavorin_Display Display);
@@ -100,6 +130,15 @@ int32_t ONDAVIX_CALL Tavorin_ReAlign(t_Tavorin_Display Display, HWND ParentWindo
 int32_t ONDAVIX_CALL Tavorin_GetParams(t_Tavorin_Display Display, t_Tavorin_Params *Params);
 int32_t ONDAVIX_CALL Tavorin_SetParams(t_Tavorin_Display Display, const t_Tavorin_Params *Params);
 int32_t ONDAVIX_CALL Tavorin_ReInitialize(t_Tavorin_Display Display);
+int32_t ONDAVIX_CALL Tavorin_GetOptions(t_Tavorin_Display Display, t_Tavorin_Options *Options);
+int32_t ONDAVIX_CALL Tavorin_SetOptions(t_Tavorin_Display Display, const t_Tavorin_Options *Options);
+/* The line under a point given in the client coordinates of the view's host window
+ * (ParentWindow): the frequency of the nearest line value in Hz and its level in dB
+ * (20 log10 of the value as drawn, after smoothing; -200 for silence and below).
+ * 0, with both outputs untouched, for a point outside the 3D area or beside the
+ * line, or before the view has drawn a line. */
+int32_t ONDAVIX_CALL Tavorin_GetValueAt(t_Tavorin_Display Display, int32_t X, int32_t Y,
+                                        double *FrequencyHz, double *LevelDb);
 
 typedef t_Tavorin_Display(ONDAVIX_CALL *t_Tavorin_Create)(const t_Tavorin_CreateParams *);
 typedef int32_t(ONDAVIX_CALL *t_Tavorin_Free)(t_Tavorin_Display);
@@ -109,6 +148,9 @@ typedef int32_t(ONDAVIX_CALL *t_Tavorin_ReAlign)(t_Tavorin_Display, HWND);
 typedef int32_t(ONDAVIX_CALL *t_Tavorin_GetParams)(t_Tavorin_Display, t_Tavorin_Params *);
 typedef int32_t(ONDAVIX_CALL *t_Tavorin_SetParams)(t_Tavorin_Display, const t_Tavorin_Params *);
 typedef int32_t(ONDAVIX_CALL *t_Tavorin_ReInitialize)(t_Tavorin_Display);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_GetOptions)(t_Tavorin_Display, t_Tavorin_Options *);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_SetOptions)(t_Tavorin_Display, const t_Tavorin_Options *);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_GetValueAt)(t_Tavorin_Display, int32_t, int32_t, double *, double *);
 #endif
 
 #ifdef __cplusplus
@@ -136,6 +178,20 @@ typedef int32_t(ONDAVIX_CALL *t_Tavorin_ReInitialize)(t_Tavorin_Display);
 
 /* The pointer width from the compilers' own macros: C++98's <stdint.h> has no UINTPTR_MAX unless
  * the host asked for the limit macros before including it. */
+/* No pointers: one layout at both widths (doubles 8-aligned, as both compilers lay them out). */
+ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_Options) == 72, "options record: 72 bytes");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, FrequencyScale) == 4, "FrequencyScale");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, LowFrequency) == 8, "LowFrequency");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, HighFrequency) == 16, "HighFrequency");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, AttackMs) == 24, "AttackMs");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, ReleaseMs) == 32, "ReleaseMs");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, PeakHold) == 40, "PeakHold");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, PeakColor) == 44, "PeakColor");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, PeakHoldMs) == 48, "PeakHoldMs");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, PeakFallDbPerSecond) == 56, "PeakFallDbPerSecond");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, HistoryLines) == 64, "HistoryLines");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, Reserved) == 68, "Reserved");
+
 #if !defined(_WIN64) && !defined(__LP64__) && !defined(_LP64)
 ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_CreateParams) == 8, "create record: 8 bytes");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_CreateParams, Antialiasing) == 4, "Antialiasing");

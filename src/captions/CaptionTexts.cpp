@@ -80,20 +80,6 @@ std::string OneDecimalText(double w, char decimalSeparator, std::string_view tho
     return GroupedThousands(std::to_string(whole), thousandSeparator) + decimalSeparator + std::to_string(tenth);
 }
 
-std::string FrequencyText(double hertz, char decimalSeparator, std::string_view thousandSeparator) {
-    if (!std::isfinite(hertz)) {
-        FailCaption();
-    }
-    if (hertz < 1000.0) {
-        return WholeNumberText(hertz) + " Hz";
-    }
-    const double kilohertz = hertz / 1000.0;
-    if (kilohertz == std::trunc(kilohertz)) {
-        return WholeNumberText(kilohertz) + " KHz";
-    }
-    return OneDecimalText(kilohertz, decimalSeparator, thousandSeparator) + " KHz";
-}
-
 // Shortest general notation with at most three significant digits: trailing zeros and a needless
 // separator dropped, exponent form ("1.23e+03") only from 1000 on and below 0.00001.
 std::string GeneralThreeDigitText(double v, char decimalSeparator) {
@@ -135,6 +121,20 @@ std::string GeneralThreeDigitText(double v, char decimalSeparator) {
 }
 
 } // namespace
+
+std::string FrequencyText(double hertz, char decimalSeparator, std::string_view thousandSeparator) {
+    if (!std::isfinite(hertz)) {
+        FailCaption();
+    }
+    if (hertz < 1000.0) {
+        return WholeNumberText(hertz) + " Hz";
+    }
+    const double kilohertz = hertz / 1000.0;
+    if (kilohertz == std::trunc(kilohertz)) {
+        return WholeNumberText(kilohertz) + " KHz";
+    }
+    return OneDecimalText(kilohertz, decimalSeparator, thousandSeparator) + " KHz";
+}
 
 int ResolveCaptionRate(int rate) {
     return rate < 1 ? 48000 : rate;

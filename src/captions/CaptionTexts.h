@@ -31,6 +31,9 @@ std::array<std::string, kFrequencyCaptionCount> FrequencyCaptionTexts(int rate, 
                                                                       char decimalSeparator,
                                                                       std::string_view thousandSeparator);
 
+// One frequency in the zoomed captions' style (below 1000 Hz whole " Hz", else kilohertz as above).
+std::string FrequencyText(double hertz, char decimalSeparator, std::string_view thousandSeparator);
+
 // Amplitude exactly 1 gives the fixed texts ("  0 dB" ... "-75 dB"). Otherwise label k shows
 // -20 * log10(10^e_k * amplitude) dB (e = 0, 1, 2, 3, 3.75) in general notation with at most three
 // significant digits; "-inf dB" for amplitude 0 and "0 dB" for exactly 0 dB.

@@ -9,6 +9,7 @@
 #include "library/LibraryHold.h"
 #include "library/LiveViews.h"
 #include "library/OndavixError.h"
+#include "library/OptionsRecord.h"
 #include "library/ReleaseOnReturn.h"
 #include "library/ParamsRecord.h"
 #include "ondavix/OndavixDefs.h"
@@ -144,6 +145,27 @@ std::int32_t ONDAVIX_CALL Tavorin_SetParams(t_Tavorin_Display Display, const t_T
 
 std::int32_t ONDAVIX_CALL Tavorin_ReInitialize(t_Tavorin_Display Display) {
     return Guarded(Display, [&](TTavorin& view) { view.D3DReInitialize(); });
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_GetOptions(t_Tavorin_Display Display, t_Tavorin_Options* Options) {
+    if (!Options || !ondavix::KnownOptionsSize(*Options)) return kFailure;
+    return Guarded(Display, [&](TTavorin& view) { ondavix::FillOptions(view, *Options); });
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_SetOptions(t_Tavorin_Display Display, const t_Tavorin_Options* Options) {
+    if (!Options || !ondavix::KnownOptionsSize(*Options)) return kFailure;
+    return Guarded(Display, [&](TTavorin& view) { ondavix::ApplyOptions(view, *Options); });
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_GetValueAt(t_Tavorin_Display Display, std::int32_t X, std::int32_t Y,
+                                             double* FrequencyHz, double* LevelDb) {
+    if (!FrequencyHz || !LevelDb) return kFailure;
+    return Guarded(Display, [&](TTavorin& view) {
+        const auto value = view.ValueAt(X, Y);
+        if (!value) throw ondavix::OndavixError("no line at that point");
+        *FrequencyHz = value->hertz;
+        *LevelDb = value->levelDb;
+    });
 }
 
 } // extern "C"

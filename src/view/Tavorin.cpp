@@ -9,10 +9,12 @@
 #include "captions/CaptionPositions.h"
 #include "captions/CaptionSampleRate.h"
 #include "captions/CaptionTexts.h"
+#include "captions/OctaveCaptions.h"
 #include "library/OndavixError.h"
 #include "scene/ArgbColor.h"
 #include "scene/FrameTransforms.h"
 #include "scene/GridMesh.h"
+#include "scene/LinePixels.h"
 #include "scene/MatrixMath.h"
 #include "scene/FrequencyLineMesh.h"
 #include "view/PanelLayout.h"
@@ -137,6 +139,7 @@ bool TTavorin::D3DInit() {
             windows_->SetInnerPresenting(false);
             VertexBuffer_Grid.reset();
             VertexBuffer_FFT.reset();
+            VertexBuffer_Peak.reset();
             Renderer_.reset();
             rendererLost_ = false; // a lost renderer is replaced here as well
             const Bounds inner = windows_->InnerBounds();
@@ -170,10 +173,12 @@ void TTavorin::D3DFree() {
         auto renderer = std::move(Renderer_);
         VertexBuffer_Grid.reset();
         VertexBuffer_FFT.reset();
+        VertexBuffer_Peak.reset();
         renderer.reset();
     }
     VertexBuffer_Grid.reset();
     VertexBuffer_FFT.reset();
+    VertexBuffer_Peak.reset();
     // Nothing is left to rebuild: a released view stays released until its host initialises it.
     rendererLost_ = false;
 }
@@ -267,17 +272,9 @@ void TTavorin::SetCaptions() {
         const int panelLeft = windows_->InnerBounds().left;
         const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
 
-        const double zoom = FGFXZoom.load();
-        const double scroll = FGFXScroll.load();
         const char separator = windows_->DecimalSeparator();
         const std::string thousands = windows_->ThousandSeparator();
-        // Label by label: a failure leaves the labels before it updated and the rest as they were.
-        for (int k = 0; k < kFreqLabelCount; ++k) {
-            const int label = FreqLabel(k);
-            windows_->SetLabelText(label, FrequencyCaptionText(k, rate, zoom, scroll, separator, thousands));
-            const int width = windows_->LabelWidth(label);
-            windows_->SetLabelLeft(label, FrequencyCaptionLeft(k, panelLeft, clientWidth, clientWidth, width));
-        }
+        SetFrequencyCaptions(panelLeft, clientWidth, rate, separator, thousands);
 
         const double amplitude = FGFXAmplitude.load();
         for (int k = 0; k < kLevelLabelCount; ++k) {
@@ -288,6 +285,106 @@ void TTavorin::SetCaptions() {
     } catch (...) {
         if (!bSuppressErrors) throw OndavixError("Error: Exception: Rendering text.");
     }
+}
+
+// Label by label: a failure leaves the labels before it updated and the rest as they were.
+void TTavorin::SetFrequencyCaptions(int panelLeft, int clientWidth, int rate, char separator,
+                                    const std::string& thousands) {
+    const ViewOptions options = Options();
+    if (options.scale == FrequencyScale::Logarithmic) {
+        if (const auto axis = MakeLogFrequencyAxis(options.lowFrequency, options.highFrequency, rate, FFT_SIZE)) {
+            SetLogFrequencyCaptions(*axis, panelLeft, clientWidth, separator, thousands);
+            return;
+        }
+    }
+    if (logCaptions_) {
+        for (int k = 0; k < kFreqLabelCount; ++k) windows_->SetLabelVisible(FreqLabel(k), true);
+        logCaptions_ = false;
+    }
+    const double zoom = FGFXZoom.load();
+    const double scroll = FGFXScroll.load();
+    for (int k = 0; k < kFreqLabelCount; ++k) {
+        const int label = FreqLabel(k);
+        windows_->SetLabelText(label, FrequencyCaptionText(k, rate, zoom, scroll, separator, thousands));
+        const int width = windows_->LabelWidth(label);
+        windows_->SetLabelLeft(label, FrequencyCaptionLeft(k, panelLeft, clientWidth, clientWidth, width));
+    }
+}
+
+// Octave captions centred under their frequencies; the labels left over are hidden.
+void TTavorin::SetLogFrequencyCaptions(const LogFrequencyAxis& axis, int panelLeft, int clientWidth, char separator,
+                                       const std::string& thousands) {
+    logCaptions_ = true;
+    const double zoom = FGFXZoom.load();
+    const double scroll = FGFXScroll.load();
+    const double left = LogAxisFrequency(axis, LineModelXAtPixel(0.0, zoom, scroll, clientWidth));
+    const double right = LogAxisFrequency(axis, LineModelXAtPixel(clientWidth, zoom, scroll, clientWidth));
+    const std::vector<double> frequencies =
+        OctaveCaptionFrequencies(std::max(left, axis.lowHz), std::min(right, axis.highHz), kFreqLabelCount);
+    for (int k = 0; k < kFreqLabelCount; ++k) {
+        const int label = FreqLabel(k);
+        const bool used = static_cast<std::size_t>(k) < frequencies.size();
+        windows_->SetLabelVisible(label, used);
+        if (!used) continue;
+        const double hertz = frequencies[static_cast<std::size_t>(k)];
+        windows_->SetLabelText(label, FrequencyText(hertz, separator, thousands));
+        const double pixel = LinePixelAtModelX(LogAxisX(axis, hertz), zoom, scroll, clientWidth);
+        windows_->SetLabelLeft(label, panelLeft + static_cast<int>(std::lround(pixel)) - windows_->LabelWidth(label) / 2);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+ViewOptions TTavorin::Options() const {
+    std::lock_guard lock(optionsMutex_);
+    return options_;
+}
+
+void TTavorin::SetOptions(const ViewOptions& options) {
+    if (!OptionsUsable(options)) throw OndavixError("Error: options out of range.");
+    {
+        std::lock_guard lock(optionsMutex_);
+        options_ = options;
+    }
+    SetCaptions();
+}
+
+std::optional<LogFrequencyAxis> TTavorin::LogAxisFor(const ViewOptions& options) const {
+    if (options.scale != FrequencyScale::Logarithmic) return std::nullopt;
+    const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
+    return MakeLogFrequencyAxis(options.lowFrequency, options.highFrequency, rate, FFT_SIZE);
+}
+
+std::optional<LineValue> TTavorin::ValueAt(int x, int y) const {
+    const Bounds inner = windows_->InnerBounds();
+    const int width = windows_->InnerClientWidth();
+    const int height = windows_->InnerClientHeight();
+    const double px = static_cast<double>(x) - inner.left;
+    const double py = static_cast<double>(y) - inner.top;
+    if (width <= 0 || px < 0.0 || py < 0.0 || px >= width || py >= height) return std::nullopt;
+
+    std::lock_guard lock(drawnMutex_);
+    const auto size = static_cast<std::uint32_t>(drawnValues_.size());
+    if (size < 2) return std::nullopt;
+    const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
+    const double binHz = rate / 2.0 / size;
+    const double zoom = FGFXZoom.load();
+    const double scroll = FGFXScroll.load();
+    const double modelX = LineModelXAtPixel(px + 0.5, zoom, scroll, width);
+    VisibleRange range = ComputeVisibleRange(size, zoom, scroll);
+    double index = 0.0;
+    if (drawnAxis_) {
+        range = LogVisibleRange(*drawnAxis_, range);
+        index = std::round(LogAxisFrequency(*drawnAxis_, modelX) / drawnAxis_->binHz);
+    } else {
+        index = std::round(modelX / SpectrumXStep(size));
+    }
+    // Vertex v holds value v + 1.
+    if (!(index >= range.start + 1.0 && index <= static_cast<double>(range.start) + range.count)) return std::nullopt;
+    const float value = drawnValues_[static_cast<std::size_t>(index)];
+    const double level = value > 1e-10f ? std::min(20.0 * std::log10(static_cast<double>(value)), 1000.0) : -200.0;
+    return LineValue{index * binHz, level};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,6 +443,7 @@ void TTavorin::SetBASSFFTFlag(std::uint32_t value) {
     if (value == FBASSFFTFlag) return;
     std::lock_guard lock(FRenderCriticalSection);
     VertexBuffer_FFT.reset();
+    VertexBuffer_Peak.reset();
     const auto size = FftSizeForFlag(value);
     if (!size) throw OndavixError("Error: BASSFFTFlag value must be a valid BASS FFT size flag.");
     FFT_SIZE = *size;
@@ -482,7 +580,30 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
     // frame fetched is of the old size, and the line buffer is gone. The next frame builds anew.
     if (FFT_SIZE != size) return;
 
+    const ViewOptions options = Options();
+    const double elapsedMs = LineElapsedMs();
+    if (options.Smoothing()) {
+        smoothing_.Apply(values, options.attackMs, options.releaseMs, elapsedMs);
+    } else {
+        smoothing_.Reset();
+    }
+    if (options.peakHold) {
+        peakHold_.Update(values, options.peakHoldMs, options.peakFallDbPerSecond, elapsedMs);
+    } else {
+        peakHold_.Reset();
+    }
+    const std::optional<LogFrequencyAxis> axis = LogAxisFor(options);
+    {
+        std::lock_guard drawn(drawnMutex_);
+        drawnValues_.assign(values.begin(), values.end());
+        drawnAxis_ = axis;
+    }
+    lineAxis_ = axis;
+
     BuildSpectrumVertices(values, FGFXAmplitude.load(), FSpectrumColor.load(), bSuppressErrors.load(), vertexes);
+    if (axis) PlaceOnLogAxis(*axis, vertexes);
+    peakLineBuilt_ = false;
+    if (options.peakHold) BuildPeakVertexes(device, peakHold_.Peaks());
 
     if (buffer) {
         device.WriteDynamicVertexBuffer(*buffer, vertexes); // a failed map keeps the previous line
@@ -490,6 +611,36 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
     }
     buffer = device.CreateDynamicVertexBuffer(vertexes);
     if (!buffer && !bSuppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
+}
+
+// Time since the previous line, up to a second (a view that stood still starts afresh).
+double TTavorin::LineElapsedMs() {
+    const auto now = std::chrono::steady_clock::now();
+    const bool first = lastLine_ == std::chrono::steady_clock::time_point{};
+    const double elapsed = std::chrono::duration<double, std::milli>(now - lastLine_).count();
+    lastLine_ = now;
+    return first ? 0.0 : std::clamp(elapsed, 0.0, 1000.0);
+}
+
+// The held peaks as a second line in the peak colour, on the same axis as the line.
+void TTavorin::BuildPeakVertexes(IRenderer& device, std::span<const float> peaks) {
+    if (PeakVertexes_.size() != FFTVertexes_.size()) PeakVertexes_.assign(FFTVertexes_.size(), TColorVertex{});
+    // Failing values were reported by the line itself.
+    BuildSpectrumVertices(peaks, FGFXAmplitude.load(), FSpectrumColor.load(), true, PeakVertexes_);
+    if (lineAxis_) PlaceOnLogAxis(*lineAxis_, PeakVertexes_);
+    const TFourSingleArray colour = ArgbToFloats(Options().peakColor);
+    for (TColorVertex& vertex : PeakVertexes_) {
+        vertex.r = colour.r;
+        vertex.g = colour.g;
+        vertex.b = colour.b;
+        vertex.a = colour.a;
+    }
+    if (VertexBuffer_Peak) {
+        peakLineBuilt_ = device.WriteDynamicVertexBuffer(*VertexBuffer_Peak, PeakVertexes_);
+        return;
+    }
+    VertexBuffer_Peak = device.CreateDynamicVertexBuffer(PeakVertexes_);
+    peakLineBuilt_ = VertexBuffer_Peak != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -525,7 +676,12 @@ void TTavorin::Render() {
         BuildFFTVertexes(*renderer, VertexBuffer_FFT, FChannel.load());
 
         SetSpectrumMatrices();
-        const VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
+        VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
+        if (lineAxis_) range = LogVisibleRange(*lineAxis_, range);
+        // The held peaks first: where they meet the line, the line stays in front.
+        if (peakLineBuilt_ && VertexBuffer_Peak) {
+            renderer->Draw(VertexBuffer_Peak.get(), Topology::LineStrip, range.count, range.start);
+        }
         if (VertexBuffer_FFT) renderer->Draw(VertexBuffer_FFT.get(), Topology::LineStrip, range.count, range.start);
 
         ReportPresentResult(renderer->Present());

@@ -7,21 +7,27 @@
 // the render thread calls with the render lock held. Values the render thread reads every frame
 // are atomics, written without the lock; FFT size changes and renderer set-up take the lock.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
+#include "audio/MagnitudeSmoothing.h"
+#include "audio/PeakHold.h"
 #include "ondavix/OndavixDefs.h"
 #include "scene/ColorVertex.h"
+#include "scene/LogFrequencyAxis.h"
 #include "scene/Matrix4.h"
 #include "view/RenderBackend.h"
 #include "view/TavorinRenderThread.h"
+#include "view/ViewOptions.h"
 #include "view/ViewWindows.h"
 
 namespace ondavix {
@@ -41,6 +47,12 @@ using TTavorinOnDblClick = std::function<void(TTavorin& Sender, int X, int Y)>;
 using TTavorinOnMouseWheel = std::function<void(TTavorin& Sender, std::int16_t& WheelDelta)>;
 using TTavorinOnKeyDown = std::function<void(TTavorin& Sender, std::uint16_t& CharCode)>;
 using TTavorinOnNeedFFTData = std::function<std::int32_t(TTavorin& Sender, float* Data, std::int32_t ValuesCount)>;
+
+// The line at one point: the frequency of the value there and its level.
+struct LineValue {
+    double hertz;
+    double levelDb; // 20 log10 of the value as drawn; -200 for silence and below
+};
 
 // What a view is built on: its windows, its renderer factory and the bound audio libraries.
 struct TavorinPlatform {
@@ -127,6 +139,14 @@ public:
     t_Tavorin_OnNeedFFTData CallbackOnNeedFFTData() const { return CallbackOnNeedFFTData_.load(); }
     void SetCallbackOnNeedFFTData(t_Tavorin_OnNeedFFTData callback) { CallbackOnNeedFFTData_ = callback; }
 
+    // The options beyond the parameter record; they apply from the next frame.
+    ViewOptions Options() const;
+    // Throws OndavixError for options that are not usable (OptionsUsable); nothing changes then.
+    void SetOptions(const ViewOptions& options);
+    // The line under a point of the view's client area; nothing outside the 3D area, beside the
+    // drawn part of the line, or before a line has been drawn.
+    std::optional<LineValue> ValueAt(int x, int y) const;
+
     // Frame events run on the render thread under the render lock, so they are swapped under it.
     void SetBeforeD3DRender(TTavorinBeforeD3DRender handler);
     void SetAfterD3DRender(TTavorinAfterD3DRender handler);
@@ -166,6 +186,12 @@ private:
     void CreateGridBuffer(IRenderer& device, VertexBufferRef& buffer, std::span<const TColorVertex> vertices);
     void BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std::uint32_t channel);
     FetchResult FetchFFTData(std::uint32_t channel, std::span<float> buffer);
+    void BuildPeakVertexes(IRenderer& device, std::span<const float> peaks);
+    double LineElapsedMs();
+    std::optional<LogFrequencyAxis> LogAxisFor(const ViewOptions& options) const;
+    void SetFrequencyCaptions(int panelLeft, int clientWidth, int rate, char separator, const std::string& thousands);
+    void SetLogFrequencyCaptions(const LogFrequencyAxis& axis, int panelLeft, int clientWidth, char separator,
+                                 const std::string& thousands);
     void SetGridMatrices();
     void SetSpectrumMatrices();
 
@@ -203,6 +229,24 @@ private:
     // frame's line build, under the render lock.
     std::vector<float> FFTValues_;
     std::vector<TColorVertex> FFTVertexes_;
+
+    // The options: written on the window thread, copied by each frame. Its mutex is never held
+    // while anything else runs.
+    mutable std::mutex optionsMutex_;
+    ViewOptions options_;
+    // The frame's own state for the options, under the render lock.
+    MagnitudeSmoothing smoothing_;
+    PeakHold peakHold_;
+    std::vector<TColorVertex> PeakVertexes_;
+    VertexBufferRef VertexBuffer_Peak;
+    std::optional<LogFrequencyAxis> lineAxis_; // the axis of the line in VertexBuffer_FFT
+    bool peakLineBuilt_ = false;
+    std::chrono::steady_clock::time_point lastLine_{};
+    // The values of the line last drawn, for ValueAt on the window thread.
+    mutable std::mutex drawnMutex_;
+    std::vector<float> drawnValues_;
+    std::optional<LogFrequencyAxis> drawnAxis_;
+    bool logCaptions_ = false; // window thread: the frequency captions follow a logarithmic axis
     std::unique_ptr<IRenderer> Renderer_;
     std::atomic<bool> hasRenderer_{false};
     // Set by the frame whose Present found the device gone; the window thread rebuilds the
