@@ -602,15 +602,15 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
 
     BuildSpectrumVertices(values, FGFXAmplitude.load(), FSpectrumColor.load(), bSuppressErrors.load(), vertexes);
     if (axis) PlaceOnLogAxis(*axis, vertexes);
-    peakLineBuilt_ = false;
-    if (options.peakHold) BuildPeakVertexes(device, peakHold_.Peaks());
 
     if (buffer) {
         device.WriteDynamicVertexBuffer(*buffer, vertexes); // a failed map keeps the previous line
-        return;
+    } else {
+        buffer = device.CreateDynamicVertexBuffer(vertexes);
+        if (!buffer && !bSuppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
     }
-    buffer = device.CreateDynamicVertexBuffer(vertexes);
-    if (!buffer && !bSuppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
+    peakLineBuilt_ = false;
+    if (options.peakHold) BuildPeakVertexes(device, peakHold_.Peaks());
 }
 
 // Time since the previous line, up to a second (a view that stood still starts afresh).

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fakes/ViewHarness.h"
+#include "library/OndavixError.h"
+
+namespace ondavix::fakes {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A view fed by its event with a frame the test sets, rendered by the test.
+class ViewOptionsTest : public ViewTest {
+protected:
+    TTavorin& MakeFedView() {
+        TTavorin& v = MakeView();
+        v.SetAutomaticRendering(false);
+        v.SetCustomSampleRate(44100);
+        v.SetOnNeedFFTData([this](TTavorin&, float* data, std::int32_t count) {
+            std::lock_guard lock(frameMutex);
+            for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(frame.size()); ++i) data[i] = frame[i];
+            return 1;
+        });
+        EXPECT_TRUE(v.D3DInit());
+        factory.log.ForgetCalls();
+        return v;
+    }
+    void SetFrame(std::vector<float> values) {
+        std::lock_guard lock(frameMutex);
+        frame = std::move(values);
+    }
+    std::mutex frameMutex;
+    std::vector<float> frame = std::vector<float>(2048, 0.0f);
+};
+
+TEST_F(ViewOptionsTest, DefaultsAreThePlainView) {
+    TTavorin& v = MakeView();
+    const ViewOptions o = v.Options();
+    EXPECT_EQ(o.scale, FrequencyScale::Linear);
+    EXPECT_EQ(o.lowFrequency, 20.0);
+    EXPECT_EQ(o.highFrequency, 0.0);
+    EXPECT_EQ(o.attackMs, 0.0);
+    EXPECT_EQ(o.releaseMs, 0.0);
+    EXPECT_FALSE(o.peakHold);
+    EXPECT_EQ(o.peakColor, 0xFFFFFFFFu);
+    EXPECT_EQ(o.peakHoldMs, 1000.0);
+    EXPECT_EQ(o.peakFallDbPerSecond, 20.0);
+    EXPECT_EQ(o.historyLines, 0);
+}
+
+// Each case spoils one field of usable options: the view refuses them and keeps what it had.
+struct UnusableCase {
+    const char* name;
+    void (*spoil)(ViewOptions&);
+};
+
+class UnusableOptionsTest : public ViewTest, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(UnusableOptionsTest, AreRefusedAndChangeNothing) {
+    TTavorin& v = MakeView();
+    ViewOptions before;
+    before.scale = FrequencyScale::Logarithmic;
+    before.attackMs = 5;
+    v.SetOptions(before);
+    ViewOptions spoiled = before;
+    GetParam().spoil(spoiled);
+    EXPECT_THROW(v.SetOptions(spoiled), OndavixError);
+    EXPECT_EQ(v.Options(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, UnusableOptionsTest,
+    ::testing::Values(
+        UnusableCase{"UnknownScale", [](ViewOptions& o) { o.scale = static_cast<FrequencyScale>(2); }},
+        UnusableCase{"LowZero", [](ViewOptions& o) { o.lowFrequency = 0; }},
+        UnusableCase{"LowNaN", [](ViewOptions& o) { o.lowFrequency = kNaN; }},
+        UnusableCase{"HighBelowLow", [](ViewOptions& o) { o.highFrequency = 10; }},
+        UnusableCase{"HighInfinite", [](ViewOptions& o) { o.highFrequency = INFINITY; }},
+        UnusableCase{"AttackNegative", [](ViewOptions& o) { o.attackMs = -1; }},
+        UnusableCase{"ReleaseOverAMinute", [](ViewOptions& o) { o.releaseMs = 60001; }},
+        UnusableCase{"HoldNaN", [](ViewOptions& o) { o.peakHoldMs = kNaN; }},
+        UnusableCase{"FallNegative", [](ViewOptions& o) { o.peakFallDbPerSecond = -1; }},
+        UnusableCase{"HistoryNegative", [](ViewOptions& o) { o.historyLines = -1; }},
+        UnusableCase{"HistoryTooLong", [](ViewOptions& o) { o.historyLines = kMaxHistoryLines + 1; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With default options set explicitly, a frame makes exactly the calls of a plain frame.
+TEST_F(ViewOptionsTest, DefaultOptionsSetExplicitlyDrawThePlainFrame) {
+    TTavorin& v = MakeFedView();
+    v.Render();
+    const RenderRecord plain = Record();
+    factory.log.ForgetCalls();
+    v.SetOptions(ViewOptions{});
+    v.Render();
+    EXPECT_EQ(Record().ops, plain.ops);
+}
+
+// 2048 values at 44100 Hz on a logarithmic axis from 20 Hz: value 2 (21.5 Hz) is the first drawn,
+// the whole band draws 2046 vertices from vertex 1, and value 93 (1001.3 Hz) stands at
+// 0.9175 * (1 + 2045 * ln(1001.29 / 20) / ln(1102.5)).
+TEST_F(ViewOptionsTest, ALogarithmicScaleMovesTheLineAndItsDrawnRange) {
+    TTavorin& v = MakeFedView();
+    ViewOptions o;
+    o.scale = FrequencyScale::Logarithmic;
+    v.SetOptions(o);
+    v.Render();
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.lastLine.size(), 2047u);
+    const double hertz = 93 * 22050.0 / 2048.0;
+    EXPECT_NEAR(record.lastLine[92].x, 0.9175 * (1 + 2045 * std::log(hertz / 20.0) / std::log(1102.5)), 1e-3);
+    ASSERT_FALSE(record.draws.empty());
+    EXPECT_EQ(record.draws.back().start, 1u);
+    EXPECT_EQ(record.draws.back().count, 2046u);
+}
+
+TEST_F(ViewOptionsTest, ThePeakLineHoldsAMaximumAboveAFallingSignal) {
+    TTavorin& v = MakeFedView();
+    ViewOptions o;
+    o.peakHold = true;
+    o.peakColor = 0xFF00FF00u; // opaque green
+    v.SetOptions(o);
+    std::vector<float> loud(2048, 0.0f);
+    loud[100] = 1.0f;
+    SetFrame(loud);
+    v.Render();
+    SetFrame(std::vector<float>(2048, 0.0f));
+    factory.log.ForgetCalls();
+    v.Render();
+    const RenderRecord record = Record();
+    // Two line strips over the same range: the peaks first (#3), then the line (#2).
+    ASSERT_EQ(record.draws.size(), 3u);
+    EXPECT_EQ(record.draws[1].buffer, 3);
+    EXPECT_EQ(record.draws[2].buffer, 2);
+    EXPECT_EQ(record.draws[1].start, record.draws[2].start);
+    EXPECT_EQ(record.draws[1].count, record.draws[2].count);
+    // The last line written is the peaks': value 100 is vertex 99 at 0.75 * 1^(1/4).
+    ASSERT_EQ(record.lastLine.size(), 2047u);
+    EXPECT_FLOAT_EQ(record.lastLine[99].y, 0.75f);
+    EXPECT_FLOAT_EQ(record.lastLine[98].y, 0.0f);
+    EXPECT_EQ(record.lastLine[99].g, 1.0f);
+    EXPECT_EQ(record.lastLine[99].r, 0.0f);
+}
+
+// The panel's middle pixel at zoom 1 shows model x 937.93 (LinePixels), value round(937.93 /
+// 0.9175) = 1022 at 1022 * 22050 / 2048 Hz; a value of 0.1 there is -20 dB.
+TEST_F(ViewOptionsTest, ValueAtReadsTheLineUnderAPoint) {
+    TTavorin& v = MakeFedView();
+    const Bounds inner = windows->InnerBounds();
+    const int middleX = inner.left + windows->InnerClientWidth() / 2 - 1; // pixel centre at width / 2 - 0.5
+    const int middleY = inner.top + windows->InnerClientHeight() / 2;
+    std::vector<float> frame(2048, 1e-12f);
+    frame[1022] = 0.1f;
+    SetFrame(frame);
+    v.Render();
+
+    const auto value = v.ValueAt(middleX + 1, middleY);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_NEAR(value->hertz, 1022 * 22050.0 / 2048.0, 1e-6);
+    EXPECT_NEAR(value->levelDb, -20.0, 1e-4);
+    const auto silent = v.ValueAt(inner.left + 5, middleY);
+    if (silent) EXPECT_EQ(silent->levelDb, -200.0) << "silence reads as -200 dB";
+
+    struct Outside {
+        const char* name;
+        int x, y;
+    };
+    const Outside outside[] = {{"left of the panel", inner.left - 1, middleY},
+                               {"above the panel", middleX, inner.top - 1},
+                               {"right of the panel", inner.left + windows->InnerClientWidth(), middleY},
+                               {"below the panel", middleX, inner.top + windows->InnerClientHeight()}};
+    for (const Outside& o : outside) EXPECT_FALSE(v.ValueAt(o.x, o.y).has_value()) << o.name;
+}
+
+TEST_F(ViewOptionsTest, ValueAtHasNothingBeforeTheFirstLine) {
+    TTavorin& v = MakeView();
+    const Bounds inner = windows->InnerBounds();
+    EXPECT_FALSE(v.ValueAt(inner.left + 10, inner.top + 10).has_value());
+}
+
+// At zoom 1 the line spans x 0.9175 .. 1877.2 while the panel shows 937.93 -+ 971.08: the panel's
+// outer pixels show no line.
+TEST_F(ViewOptionsTest, ValueAtBesideTheLineHasNothing) {
+    TTavorin& v = MakeFedView();
+    v.Render();
+    const Bounds inner = windows->InnerBounds();
+    EXPECT_FALSE(v.ValueAt(inner.left, inner.top + 10).has_value());
+    EXPECT_FALSE(v.ValueAt(inner.left + windows->InnerClientWidth() - 1, inner.top + 10).has_value());
+}
+
+TEST_F(ViewOptionsTest, LogarithmicCaptionsStandAtOctavesAndHideTheRest) {
+    TTavorin& v = MakeFedView();
+    ViewOptions o;
+    o.scale = FrequencyScale::Logarithmic;
+    v.SetOptions(o);
+    // The panel shows 20 Hz .. 22050 Hz whole: every second octave of 1 kHz, five labels.
+    std::vector<std::string> texts;
+    int hidden = 0;
+    for (int k = 0; k < kFreqLabelCount; ++k) {
+        const int label = FreqLabel(k);
+        if (windows->LabelVisible(label)) {
+            texts.push_back(windows->labels.at(static_cast<std::size_t>(label)).text);
+        } else {
+            ++hidden;
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"63 Hz", "250 Hz", "1 KHz", "4 KHz", "16 KHz"}));
+    EXPECT_EQ(hidden, 1);
+
+    v.SetOptions(ViewOptions{});
+    for (int k = 0; k < kFreqLabelCount; ++k) EXPECT_TRUE(windows->LabelVisible(FreqLabel(k))) << k;
+    EXPECT_EQ(windows->labels.at(static_cast<std::size_t>(FreqLabel(0))).text, "22 KHz");
+}
+
+} // namespace
+} // namespace ondavix::fakes
