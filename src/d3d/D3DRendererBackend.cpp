@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "d3d/TavRenderer.h"
 
@@ -108,6 +109,57 @@ public:
         return true;
     }
 
+    VertexBufferRef CreatePartlyWrittenVertexBuffer(std::size_t vertexCount) override
+    {
+        if (vertexCount == 0 || vertexCount > std::numeric_limits<UINT>::max() / kVertexStride) {
+            return nullptr;
+        }
+        // Default usage: each part is copied in by UpdateSubresource, which takes care of a draw of
+        // the previous frame still reading that part.
+        const std::vector<TColorVertex> zeros(vertexCount);
+        return CreateVertexBuffer(renderer_->Device(), zeros, false);
+    }
+
+    bool WriteVertexRange(IVertexBuffer& buffer, std::size_t first, std::span<const TColorVertex> vertices) override
+    {
+        auto* target = dynamic_cast<D3DVertexBuffer*>(&buffer);
+        ID3D11DeviceContext* context = renderer_->DeviceContext();
+        if (target == nullptr || target->Writable() || context == nullptr || first > target->VertexCount() ||
+            vertices.size() > target->VertexCount() - first) {
+            return false;
+        }
+        if (vertices.empty()) {
+            return true;
+        }
+        D3D11_BOX box{};
+        box.left = static_cast<UINT>(first * kVertexStride);
+        box.right = static_cast<UINT>((first + vertices.size()) * kVertexStride);
+        box.top = 0;
+        box.bottom = 1;
+        box.front = 0;
+        box.back = 1;
+        context->UpdateSubresource(target->Buffer(), 0, &box, vertices.data(), 0, 0);
+        return true;
+    }
+
+    void SetFade(float fade) override
+    {
+        ID3D11DeviceContext* context = renderer_->DeviceContext();
+        if (context == nullptr) {
+            return;
+        }
+        if (!(fade > 0.0f)) {
+            context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
+            return;
+        }
+        if (!fadeState_ && !CreateFadeState()) {
+            return; // drawn unfaded rather than not at all
+        }
+        const float keep = 1.0f - std::min(fade, 1.0f);
+        const float factor[4] = {keep, keep, keep, keep};
+        context->OMSetBlendState(fadeState_.Get(), factor, 0xFFFFFFFFu);
+    }
+
     std::int32_t Clear(const TFourSingleArray& color) override { return renderer_->Clear(color); }
 
     std::int32_t Present() override { return renderer_->Present(); }
@@ -148,7 +200,28 @@ public:
     }
 
 private:
+    // source * factor + target * (1 - factor), the factor given per draw.
+    bool CreateFadeState()
+    {
+        ID3D11Device* device = renderer_->Device();
+        if (device == nullptr) {
+            return false;
+        }
+        D3D11_BLEND_DESC desc{};
+        D3D11_RENDER_TARGET_BLEND_DESC& target = desc.RenderTarget[0];
+        target.BlendEnable = TRUE;
+        target.SrcBlend = D3D11_BLEND_BLEND_FACTOR;
+        target.DestBlend = D3D11_BLEND_INV_BLEND_FACTOR;
+        target.BlendOp = D3D11_BLEND_OP_ADD;
+        target.SrcBlendAlpha = D3D11_BLEND_ONE;
+        target.DestBlendAlpha = D3D11_BLEND_ZERO;
+        target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+        target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+        return SUCCEEDED(device->CreateBlendState(&desc, &fadeState_));
+    }
+
     std::unique_ptr<TDXRenderer> renderer_;
+    Microsoft::WRL::ComPtr<ID3D11BlendState> fadeState_;
 };
 
 class D3DRendererFactory final : public IRendererFactory {

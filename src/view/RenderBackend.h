@@ -34,6 +34,14 @@ public:
     virtual VertexBufferRef CreateDynamicVertexBuffer(std::span<const TColorVertex> vertices) = 0;
     // Rewrites a dynamic buffer whole with discard; false when it could not be mapped.
     virtual bool WriteDynamicVertexBuffer(IVertexBuffer& buffer, std::span<const TColorVertex> vertices) = 0;
+    // A buffer of vertexCount zero vertices kept on the device and rewritten in parts (the lines
+    // of a history, one per frame); null when creation failed.
+    virtual VertexBufferRef CreatePartlyWrittenVertexBuffer(std::size_t vertexCount) = 0;
+    // Rewrites vertices first .. first + size - 1 of such a buffer; false when they do not fit it.
+    virtual bool WriteVertexRange(IVertexBuffer& buffer, std::size_t first, std::span<const TColorVertex> vertices) = 0;
+    // What is drawn from now on is blended towards what the target already shows by `fade`: 0 draws
+    // as it is (no blending, the default), 1 leaves the target unchanged.
+    virtual void SetFade(float fade) = 0;
 
     // HRESULT-style results: negative is failure.
     virtual std::int32_t Clear(const TFourSingleArray& color) = 0;

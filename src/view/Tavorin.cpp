@@ -140,6 +140,7 @@ bool TTavorin::D3DInit() {
             VertexBuffer_Grid.reset();
             VertexBuffer_FFT.reset();
             VertexBuffer_Peak.reset();
+            VertexBuffer_History.reset();
             Renderer_.reset();
             rendererLost_ = false; // a lost renderer is replaced here as well
             const Bounds inner = windows_->InnerBounds();
@@ -174,11 +175,13 @@ void TTavorin::D3DFree() {
         VertexBuffer_Grid.reset();
         VertexBuffer_FFT.reset();
         VertexBuffer_Peak.reset();
+        VertexBuffer_History.reset();
         renderer.reset();
     }
     VertexBuffer_Grid.reset();
     VertexBuffer_FFT.reset();
     VertexBuffer_Peak.reset();
+    VertexBuffer_History.reset();
     // Nothing is left to rebuild: a released view stays released until its host initialises it.
     rendererLost_ = false;
 }
@@ -444,6 +447,7 @@ void TTavorin::SetBASSFFTFlag(std::uint32_t value) {
     std::lock_guard lock(FRenderCriticalSection);
     VertexBuffer_FFT.reset();
     VertexBuffer_Peak.reset();
+    VertexBuffer_History.reset();
     const auto size = FftSizeForFlag(value);
     if (!size) throw OndavixError("Error: BASSFFTFlag value must be a valid BASS FFT size flag.");
     FFT_SIZE = *size;
@@ -611,6 +615,52 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
     }
     peakLineBuilt_ = false;
     if (options.peakHold) BuildPeakVertexes(device, peakHold_.Peaks());
+    if (options.historyLines > 0) {
+        AddHistoryLine(device, options.historyLines);
+    } else {
+        VertexBuffer_History.reset();
+    }
+}
+
+void TTavorin::AddHistoryLine(IRenderer& device, int lines) {
+    const auto slots = static_cast<std::uint32_t>(lines) + 1; // the newest line and `lines` behind it
+    const std::size_t lineVertices = FFTVertexes_.size();
+    const bool sameAxis = historyAxis_.has_value() == lineAxis_.has_value() &&
+                          (!lineAxis_ || (historyAxis_->lowHz == lineAxis_->lowHz && historyAxis_->highHz == lineAxis_->highHz &&
+                                          historyAxis_->binHz == lineAxis_->binHz));
+    if (!VertexBuffer_History || historySlots_ != slots || !sameAxis) {
+        VertexBuffer_History = device.CreatePartlyWrittenVertexBuffer(slots * lineVertices);
+        historySlots_ = slots;
+        historyNewest_ = slots - 1;
+        historyFilled_ = 0;
+        historyAxis_ = lineAxis_;
+        if (!VertexBuffer_History) return; // the view draws without its history
+    }
+    const std::uint32_t slot = (historyNewest_ + 1) % slots;
+    if (!device.WriteVertexRange(*VertexBuffer_History, slot * lineVertices, FFTVertexes_)) return;
+    historyNewest_ = slot;
+    historyFilled_ = std::min(historyFilled_ + 1, slots);
+}
+
+// The lines behind the newest, oldest first, each a step further back and blended further towards
+// what lies behind it.
+void TTavorin::DrawHistory(IRenderer& renderer, VisibleRange range) {
+    constexpr float kDepthStep = 0.4f; // world units between neighbouring lines
+    if (!VertexBuffer_History || historyFilled_ < 2) return;
+    const std::uint32_t behind = historyFilled_ - 1;
+    const std::uint32_t lineVertices = static_cast<std::uint32_t>(FFTVertexes_.size());
+    const double zoom = FGFXZoom.load();
+    const Matrix4 view = SceneViewMatrix(SpectrumCameraX(zoom, FGFXScroll.load()));
+    const Matrix4 projection = SceneProjectionMatrix();
+    for (std::uint32_t age = behind; age >= 1; --age) {
+        Matrix4 model = SpectrumWorldMatrix(zoom);
+        model.m[3][2] = kDepthStep * static_cast<float>(age);
+        renderer.SetMatrices(model, view, projection);
+        renderer.SetFade(static_cast<float>(age) / static_cast<float>(historySlots_));
+        const std::uint32_t slot = (historyNewest_ + historySlots_ - age) % historySlots_;
+        renderer.Draw(VertexBuffer_History.get(), Topology::LineStrip, range.count, slot * lineVertices + range.start);
+    }
+    renderer.SetFade(0.0f);
 }
 
 // Time since the previous line, up to a second (a view that stood still starts afresh).
@@ -675,9 +725,11 @@ void TTavorin::Render() {
 
         BuildFFTVertexes(*renderer, VertexBuffer_FFT, FChannel.load());
 
-        SetSpectrumMatrices();
         VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
         if (lineAxis_) range = LogVisibleRange(*lineAxis_, range);
+        DrawHistory(*renderer, range);
+
+        SetSpectrumMatrices();
         // The held peaks first: where they meet the line, the line stays in front.
         if (peakLineBuilt_ && VertexBuffer_Peak) {
             renderer->Draw(VertexBuffer_Peak.get(), Topology::LineStrip, range.count, range.start);

@@ -187,6 +187,8 @@ private:
     void BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std::uint32_t channel);
     FetchResult FetchFFTData(std::uint32_t channel, std::span<float> buffer);
     void BuildPeakVertexes(IRenderer& device, std::span<const float> peaks);
+    void AddHistoryLine(IRenderer& device, int lines);
+    void DrawHistory(IRenderer& renderer, VisibleRange range);
     double LineElapsedMs();
     std::optional<LogFrequencyAxis> LogAxisFor(const ViewOptions& options) const;
     void SetFrequencyCaptions(int panelLeft, int clientWidth, int rate, char separator, const std::string& thousands);
@@ -241,6 +243,14 @@ private:
     VertexBufferRef VertexBuffer_Peak;
     std::optional<LogFrequencyAxis> lineAxis_; // the axis of the line in VertexBuffer_FFT
     bool peakLineBuilt_ = false;
+    // The recent lines: a ring of slots of one line each on the device, the newest line among
+    // them, so that a frame writes one line and draws the others from there. It starts afresh
+    // when the number of lines, the FFT size or the axis changes.
+    VertexBufferRef VertexBuffer_History;
+    std::uint32_t historySlots_ = 0;
+    std::uint32_t historyNewest_ = 0; // slot of the newest line
+    std::uint32_t historyFilled_ = 0; // slots written since the ring started
+    std::optional<LogFrequencyAxis> historyAxis_;
     std::chrono::steady_clock::time_point lastLine_{};
     // The values of the line last drawn, for ValueAt on the window thread.
     mutable std::mutex drawnMutex_;

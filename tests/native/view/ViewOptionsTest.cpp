@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -215,6 +216,67 @@ TEST_F(ViewOptionsTest, LogarithmicCaptionsStandAtOctavesAndHideTheRest) {
     v.SetOptions(ViewOptions{});
     for (int k = 0; k < kFreqLabelCount; ++k) EXPECT_TRUE(windows->LabelVisible(FreqLabel(k))) << k;
     EXPECT_EQ(windows->labels.at(static_cast<std::size_t>(FreqLabel(0))).text, "22 KHz");
+}
+
+// Three lines of history on 2048 values: a ring of four slots of 2047 vertices. Each frame writes
+// its line into the next slot and draws the lines behind it oldest first, 0.4 world units further
+// back per line and faded by age / 4, before the grid's neighbour, the newest line.
+TEST_F(ViewOptionsTest, HistoryWritesOneLineAFrameAndDrawsTheRestBehindIt) {
+    TTavorin& v = MakeFedView();
+    ViewOptions o;
+    o.historyLines = 3;
+    v.SetOptions(o);
+    for (int frame = 0; frame < 5; ++frame) v.Render();
+    factory.log.ForgetCalls();
+    v.Render();
+    const RenderRecord record = Record();
+    // Frame 6 writes slot 1 (frames 1..4 filled slots 0..3, frame 5 slot 0 again).
+    const std::vector<std::string> writes = [&] {
+        std::vector<std::string> found;
+        for (const std::string& op : record.ops) {
+            if (op.rfind("WriteRange", 0) == 0 || op.rfind("CreatePartly", 0) == 0) found.push_back(op);
+        }
+        return found;
+    }();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0], "WriteRange(#3,2047,2047)");
+    // Grid, three history lines (ages 3, 2, 1: slots 2, 3, 0), the newest line.
+    ASSERT_EQ(record.draws.size(), 5u);
+    EXPECT_EQ(record.draws[1].start, 2 * 2047u);
+    EXPECT_EQ(record.draws[2].start, 3 * 2047u);
+    EXPECT_EQ(record.draws[3].start, 0u);
+    EXPECT_EQ(record.draws[4].buffer, 2);
+    EXPECT_EQ(record.fades, (std::vector<float>{0.75f, 0.5f, 0.25f, 0.0f}));
+    // Matrices: grid, the three history lines, the line. Their model z steps back 0.4 an age.
+    ASSERT_EQ(record.matrices.size(), 5u);
+    EXPECT_FLOAT_EQ(record.matrices[1].model.m[3][2], 1.2f);
+    EXPECT_FLOAT_EQ(record.matrices[2].model.m[3][2], 0.8f);
+    EXPECT_FLOAT_EQ(record.matrices[3].model.m[3][2], 0.4f);
+    EXPECT_FLOAT_EQ(record.matrices[4].model.m[3][2], 0.0f);
+}
+
+TEST_F(ViewOptionsTest, HistoryStartsAfreshWhenItsLengthChangesAndGoesWhenOff) {
+    TTavorin& v = MakeFedView();
+    ViewOptions o;
+    o.historyLines = 2;
+    v.SetOptions(o);
+    v.Render();
+    v.Render();
+    o.historyLines = 4;
+    v.SetOptions(o);
+    factory.log.ForgetCalls();
+    v.Render();
+    RenderRecord record = Record();
+    EXPECT_NE(std::find(record.ops.begin(), record.ops.end(), "CreatePartly(#4,10235)"), record.ops.end())
+        << "five slots of 2047 vertices";
+    EXPECT_EQ(record.draws.size(), 2u) << "one line in a fresh ring: nothing behind it yet";
+
+    v.SetOptions(ViewOptions{});
+    factory.log.ForgetCalls();
+    v.Render();
+    record = Record();
+    EXPECT_EQ(record.draws.size(), 2u);
+    EXPECT_TRUE(record.fades.empty());
 }
 
 } // namespace

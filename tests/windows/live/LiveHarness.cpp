@@ -34,6 +34,15 @@ public:
     {
         return real_->WriteDynamicVertexBuffer(buffer, vertices);
     }
+    VertexBufferRef CreatePartlyWrittenVertexBuffer(std::size_t vertexCount) override
+    {
+        return real_->CreatePartlyWrittenVertexBuffer(vertexCount);
+    }
+    bool WriteVertexRange(IVertexBuffer& buffer, std::size_t first, std::span<const TColorVertex> vertices) override
+    {
+        return real_->WriteVertexRange(buffer, first, vertices);
+    }
+    void SetFade(float fade) override { real_->SetFade(fade); }
     std::int32_t Clear(const TFourSingleArray& color) override { return real_->Clear(color); }
     std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) override
     {

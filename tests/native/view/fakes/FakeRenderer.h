@@ -43,6 +43,7 @@ struct RenderRecord {
     std::vector<std::string> ops;
     std::vector<TFourSingleArray> clears;
     std::vector<DrawCall> draws;
+    std::vector<float> fades;
     std::vector<MatricesCall> matrices;
     int presents = 0;
     // Buffers written or drawn through a renderer other than the one that made them.
@@ -174,6 +175,30 @@ public:
             r.clears.push_back(color);
         });
         return 0;
+    }
+    VertexBufferRef CreatePartlyWrittenVertexBuffer(std::size_t vertexCount) override {
+        if (log_.failDynamicBuffer) return nullptr;
+        auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, true, vertexCount);
+        Op("CreatePartly(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertexCount) + ")");
+        return buffer;
+    }
+    bool WriteVertexRange(IVertexBuffer& buffer, std::size_t first, std::span<const TColorVertex> vertices) override {
+        const auto& target = static_cast<FakeVertexBuffer&>(buffer);
+        CheckOwner(&buffer);
+        const std::string range = std::to_string(target.Id()) + "," + std::to_string(first) + "," +
+                                  std::to_string(vertices.size());
+        if (first > target.VertexCount() || vertices.size() > target.VertexCount() - first) {
+            Op("WriteRangeFailed(#" + range + ")");
+            return false;
+        }
+        Op("WriteRange(#" + range + ")");
+        return true;
+    }
+    void SetFade(float fade) override {
+        log_.Update([&](RenderRecord& r) {
+            r.ops.push_back("Fade(" + std::to_string(fade) + ")");
+            r.fades.push_back(fade);
+        });
     }
     std::int32_t Present() override {
         log_.Update([](RenderRecord& r) {
