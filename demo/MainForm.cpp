@@ -3,6 +3,8 @@
 #include "BevelPanel.h"
 #include "ColourScheme.h"
 #include "FftSizeChoice.h"
+#include "LineValueText.h"
+#include "ValueUnderCursor.h"
 
 #include "bassengine/bass.h"
 
@@ -19,9 +21,14 @@ namespace {
 constexpr wchar_t kFormClassName[] = L"TForm1";
 constexpr wchar_t kFormCaption[] = L"Form1";
 constexpr int kDesignClientWidth = 997;
-constexpr int kDesignClientHeight = 362;
+// The controls' rows take 362 pixels; the status strip below them 20 more.
+constexpr int kDesignClientHeight = 382;
 constexpr UINT kPreselectDeviceMessage = WM_APP + 2;
 constexpr UINT kPlayFileRequest = WM_APP + 3;
+// Often enough that the text follows the mouse without a visible lag, seldom enough to cost
+// nothing next to the view's own drawing.
+constexpr UINT kValueUnderCursorMs = 50;
+constexpr UINT_PTR kValueTimerId = 1;
 
 // Far more record devices than any system has: a BASS that never stops listing devices
 // must not hang the program.
@@ -40,11 +47,14 @@ enum ControlId : int {
     IdCheckBox1,
     IdComboBoxFFTSize,
     IdComboBoxDevice,
+    IdValueText,
+    IdViewMenuFirst = 201, // and the three ids after it
 };
 
 constexpr unsigned kRightBottom = AnchorRight | AnchorBottom;
 constexpr unsigned kLeftTop = AnchorLeft | AnchorTop;
 constexpr unsigned kAllEdges = AnchorLeft | AnchorTop | AnchorRight | AnchorBottom;
+constexpr unsigned kBottomEdge = AnchorLeft | AnchorRight | AnchorBottom;
 
 // BASS records into its own buffer; the view reads the FFT frames from the channel itself,
 // so the samples handed over here are not needed.
@@ -111,7 +121,7 @@ bool TForm1::RegisterClasses(HINSTANCE instance)
 
 TForm1::TForm1(HINSTANCE instance, ErrorReporter& errors, FormOptions options)
     : instance_(instance), errors_(errors), options_(options),
-      layout_(kDesignClientWidth, kDesignClientHeight)
+      layout_(kDesignClientWidth, kDesignClientHeight), viewMenu_(IdViewMenuFirst)
 {
 }
 
@@ -125,12 +135,13 @@ bool TForm1::Create()
 {
     constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     RECT frame{0, 0, kDesignClientWidth, kDesignClientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    const HMENU menu = viewMenu_.Bar();
+    AdjustWindowRectEx(&frame, style, menu != nullptr, 0);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     const POINT origin = CentredOrigin(width, height);
     const HWND created = CreateWindowExW(0, kFormClassName, kFormCaption, style, origin.x,
-                                         origin.y, width, height, nullptr, nullptr, instance_,
+                                         origin.y, width, height, nullptr, menu, instance_,
                                          this);
     return created != nullptr && !endedAtStart_;
 }
@@ -176,8 +187,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             endedAtStart_ = true;
             return -1;
         }
+        valueTimer_ = SetTimer(window_, kValueTimerId, kValueUnderCursorMs, nullptr);
         return 0;
     case WM_DESTROY:
+        if (valueTimer_ != 0)
+            KillTimer(window_, valueTimer_);
+        valueTimer_ = 0;
         FormDestroy();
         if (options_.quitOnDestroy)
             PostQuitMessage(endedAtStart_ ? 1 : 0);
@@ -202,10 +217,25 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             TrackBar3Change();
         return 0;
     }
+    case WM_TIMER:
+        if (wParam == kValueTimerId) {
+            ShowValueUnderCursor();
+            return 0;
+        }
+        break;
+    case WM_INITMENUPOPUP:
+        // The library may have been bound or released since the menu was last shown.
+        viewMenu_.Refresh();
+        return 0;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
-        if (id == IdCheckBox1 && code == BN_CLICKED)
+        // Menu items send code 0 and no control.
+        const std::optional<ViewFeature> feature =
+            code == 0 && lParam == 0 ? viewMenu_.FeatureOfCommand(id) : std::nullopt;
+        if (feature)
+            ViewMenuClick(*feature);
+        else if (id == IdCheckBox1 && code == BN_CLICKED)
             CheckBox1Click();
         else if (id == IdComboBoxFFTSize && code == CBN_SELCHANGE)
             ComboBoxFFTSizeChange();
@@ -284,6 +314,8 @@ bool TForm1::CreateControls()
     const HWND label4 = CreateControl(WC_STATICW, L"FFT display size:", SS_CENTER | SS_NOPREFIX,
                                       IdLabel4, {867, 313, 118, 13}, kRightBottom);
     label5_ = CreateAutoSizeLabel(L"Device:", IdLabel5, {16, 327, 36, 13}, kLeftTop);
+    valueText_ = CreateControl(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, IdValueText,
+                               {16, 364, 968, 13}, kBottomEdge);
 
     panel1_ = CreateBevelPanel(instance_, window_, IdPanel1, kPanelCaption, 8, 8, 976, 298);
     if (panel1_ != nullptr) {
@@ -311,7 +343,7 @@ bool TForm1::CreateControls()
     if (label1 == nullptr || label2 == nullptr || label3 == nullptr || label4 == nullptr ||
         label5_ == nullptr || panel1_ == nullptr || trackBar1_ == nullptr ||
         trackBar2_ == nullptr || trackBar3_ == nullptr || checkBox1_ == nullptr ||
-        comboBoxFFTSize_ == nullptr || comboBoxDevice_ == nullptr)
+        comboBoxFFTSize_ == nullptr || comboBoxDevice_ == nullptr || valueText_ == nullptr)
         return false;
 
     ConfigureTrackBar(trackBar1_, 10, 100, 10, 1);
@@ -497,6 +529,7 @@ void TForm1::ShowViewOf(DWORD channel)
         return;
     ChangeParams([](t_Tavorin_Params& params) { params.ShowText = -1; });
     ComboBoxFFTSizeChange();
+    viewMenu_.ApplyTo(CurrentView_);
     // The view reads the channel itself: -1 says no WASAPI output is involved. Any output
     // number (0 included) would send every fetch to a WASAPI output that was never started, and
     // the view would keep its first line.
@@ -514,6 +547,26 @@ void TForm1::PreselectDevice(int device)
     }
     ComboBox_SetCurSel(comboBoxDevice_, device);
     ComboBoxDeviceChange();
+}
+
+void TForm1::ViewMenuClick(ViewFeature feature)
+{
+    viewMenu_.Toggle(feature, CurrentView_);
+}
+
+void TForm1::ShowValueUnderCursor()
+{
+    std::wstring text;
+    POINT cursor{};
+    if (GetCursorPos(&cursor)) {
+        if (const std::optional<LineValue> value = LineValueAtScreenPoint(CurrentView_, panel1_, cursor))
+            text = LineValueText(value->frequencyHz, value->levelDb);
+    }
+    // Setting the same text again would repaint the strip twenty times a second.
+    wchar_t shown[64] = {};
+    GetWindowTextW(valueText_, shown, 64);
+    if (text != shown)
+        SetWindowTextW(valueText_, text.c_str());
 }
 
 std::wstring TForm1::DeviceItemText(int item) const

@@ -1,9 +1,11 @@
 #pragma once
 // The demo's one window: records from a BASS input device and shows one Ondavix view of it
 // in Panel1, with sliders for zoom, scroll and amplitude, a colour scheme switch and the FFT
-// size. Everything runs on the thread that created the window.
+// size, a "View" menu for the view's options and a status strip with the frequency and level
+// under the mouse. Everything runs on the thread that created the window.
 #include "AnchoredLayout.h"
 #include "ErrorReporter.h"
+#include "ViewMenu.h"
 
 #include "ondavix/OndavixBinding.h"
 
@@ -61,6 +63,7 @@ public:
     HWND ComboBoxFFTSize() const { return comboBoxFFTSize_; }
     HWND ComboBoxDevice() const { return comboBoxDevice_; }
     HWND Label5() const { return label5_; }
+    HWND ValueText() const { return valueText_; }
     t_Tavorin_Display CurrentView() const { return CurrentView_; }
 
 private:
@@ -83,6 +86,9 @@ private:
     void ComboBoxDeviceChange();
     void ListInputDevices();
     void PreselectDevice(int device);
+    void ViewMenuClick(ViewFeature feature);
+    // Shows the line value under the mouse in the status strip, or nothing.
+    void ShowValueUnderCursor();
     void PlayFile(const std::wstring& path);
     // Replaces the view with a new one that reads channel.
     void ShowViewOf(DWORD channel);
@@ -115,6 +121,9 @@ private:
     HWND checkBox1_ = nullptr;
     HWND comboBoxFFTSize_ = nullptr;
     HWND comboBoxDevice_ = nullptr;
+    HWND valueText_ = nullptr;
+    ViewMenu viewMenu_;
+    UINT_PTR valueTimer_ = 0;
 
     t_Tavorin_Display CurrentView_ = nullptr;
     int RecordingDevice = 0;

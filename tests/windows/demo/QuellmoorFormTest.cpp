@@ -2,6 +2,7 @@
 // real Ondavix.dll beside the test program and the engine's test-signal record devices.
 #include "FftSizeChoice.h"
 #include "MainForm.h"
+#include "ViewMenu.h"
 
 #include "ScreenPixels.h"
 #include "bassengine/bass.h"
@@ -13,8 +14,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +98,47 @@ RECT ClientRectOf(HWND window)
     RECT rect{};
     GetClientRect(window, &rect);
     return rect;
+}
+
+std::wstring MenuItemText(HMENU menu, UINT position)
+{
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+    return text;
+}
+
+// The popup of the window's first menu bar item.
+HMENU ViewPopup(HWND window)
+{
+    const HMENU bar = GetMenu(window);
+    return bar != nullptr ? GetSubMenu(bar, 0) : nullptr;
+}
+
+bool ItemChecked(HMENU menu, UINT position)
+{
+    return (GetMenuState(menu, position, MF_BYPOSITION) & MF_CHECKED) != 0;
+}
+
+bool ItemGreyed(HMENU menu, UINT position)
+{
+    return (GetMenuState(menu, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
+// The topmost pixel of the spectrum line in a screen area (the yellow-red line's red end, which
+// only its high values reach), waiting up to two seconds for a line to show.
+std::optional<POINT> TopOfTheLine(const RECT& area)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        PumpMessages(100);
+        const auto shot = ondavix::test::ReadScreen(area);
+        if (!shot)
+            return std::nullopt;
+        for (int y = 0; y < shot->height; ++y)
+            for (int x = 0; x < shot->width; ++x)
+                if (((shot->At(x, y) >> 16) & 0xFF) > 120 && ((shot->At(x, y) >> 8) & 0xFF) < 200)
+                    return POINT{x, y};
+    }
+    return std::nullopt;
 }
 
 // A control's rectangle in its parent's client coordinates.
@@ -191,6 +236,55 @@ protected:
         return params;
     }
 
+    // A new window that plays the tone file CTest made, as "--file" does.
+    void ShowFormPlayingTheTone()
+    {
+        const char* tone = std::getenv("QUELLMOOR_TONE");
+        ASSERT_NE(tone, nullptr) << "run through CTest, which makes the tone";
+        const std::wstring path(tone, tone + std::strlen(tone));
+        form_.reset();
+        quellmoor::FormOptions options;
+        options.quitOnDestroy = false;
+        options.file = path;
+        form_ = std::make_unique<quellmoor::TForm1>(GetModuleHandleW(nullptr), reporter_, options);
+        ASSERT_TRUE(form_->Create());
+        form_->Show(SW_SHOWNOACTIVATE);
+        PumpMessages(300);
+        ASSERT_TRUE(reporter_.shown.empty());
+    }
+
+    // What the menu sends for a click on an item of the View menu.
+    void ClickViewItem(UINT position)
+    {
+        const UINT id = GetMenuItemID(ViewPopup(form_->Handle()), static_cast<int>(position));
+        ASSERT_NE(id, static_cast<UINT>(-1));
+        SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        PumpMessages();
+    }
+
+    t_Tavorin_Options Options() const
+    {
+        t_Tavorin_Options options{};
+        options.Size = sizeof(options);
+        EXPECT_TRUE(OndavixGetOptions(form_->CurrentView(), &options));
+        return options;
+    }
+
+    // Puts the mouse at a screen point and lets the form's timer look, until the status strip
+    // shows something (or nothing, as `expectText` says) or two seconds have gone.
+    std::wstring StatusWithMouseAt(POINT screenPoint, bool expectText)
+    {
+        EXPECT_TRUE(SetCursorPos(screenPoint.x, screenPoint.y));
+        std::wstring text;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            PumpMessages(50);
+            text = TextOf(form_->ValueText());
+            if (text.empty() != expectText)
+                break;
+        }
+        return text;
+    }
+
     // The view's own window: the one child of Panel1.
     HWND ViewWindow() const
     {
@@ -214,9 +308,13 @@ TEST_F(QuellmoorFormTest, ListsTheRecordDevicesAndOffersEightFftSizes)
     ComboBox_GetLBText(sizes, 5, text);
     EXPECT_STREQ(text, L"4096 (default)");
     EXPECT_EQ(TextOf(form_->Handle()), L"Form1");
+    // The designed client area with the status strip below the controls' rows.
     const RECT client = ClientRectOf(form_->Handle());
     EXPECT_EQ(client.right, 997);
-    EXPECT_EQ(client.bottom, 362);
+    EXPECT_EQ(client.bottom, 382);
+    EXPECT_EQ(PlaceOf(form_->TrackBar1()).top, 326);
+    EXPECT_EQ(PlaceOf(form_->ValueText()).top, 364);
+    EXPECT_EQ(TextOf(form_->ValueText()), L"");
 }
 
 TEST_F(QuellmoorFormTest, BeforeAnyDeviceEveryControlDoesNothing)
@@ -437,19 +535,9 @@ TEST_F(QuellmoorFormTest, TheViewOnTheScreenFollowsTheRecordedSignal)
 
 TEST_F(QuellmoorFormTest, AFileGivenOnTheCommandLinePlaysAndItsToneShowsWhereItBelongs)
 {
-    const char* tone = std::getenv("QUELLMOOR_TONE");
-    ASSERT_NE(tone, nullptr) << "run through CTest, which makes the tone";
-    const std::wstring path(tone, tone + std::strlen(tone));
-    form_.reset();
-    quellmoor::FormOptions options;
-    options.quitOnDestroy = false;
-    options.file = path;
-    form_ = std::make_unique<quellmoor::TForm1>(GetModuleHandleW(nullptr), reporter_, options);
-    ASSERT_TRUE(form_->Create());
-    form_->Show(SW_SHOWNOACTIVATE);
-    PumpMessages(300);
-
-    ASSERT_TRUE(reporter_.shown.empty());
+    ShowFormPlayingTheTone();
+    if (HasFatalFailure())
+        return;
     const HWND list = form_->ComboBoxDevice();
     wchar_t text[256] = {};
     ComboBox_GetLBText(list, ComboBox_GetCurSel(list), text);
@@ -465,22 +553,10 @@ TEST_F(QuellmoorFormTest, AFileGivenOnTheCommandLinePlaysAndItsToneShowsWhereItB
     const RECT area = ondavix::test::ScreenRectOfClient(inner);
     const double expectedX = (1.0 + 2.4142134 * (371.5 * 0.45875 * 0.006394 - 5.99712) / 14.99) / 2.0 *
                              (area.right - area.left);
-    int topX = -1, topY = -1;
-    for (int attempt = 0; attempt < 20 && topX < 0; ++attempt) {
-        PumpMessages(100);
-        const auto shot = ondavix::test::ReadScreen(area);
-        ASSERT_TRUE(shot.has_value());
-        for (int y = 0; y < shot->height && topX < 0; ++y)
-            for (int x = 0; x < shot->width; ++x)
-                if (((shot->At(x, y) >> 16) & 0xFF) > 120 && ((shot->At(x, y) >> 8) & 0xFF) < 200) {
-                    topX = x;
-                    topY = y;
-                    break;
-                }
-    }
-    ASSERT_GE(topX, 0) << "no line on the screen";
-    EXPECT_NEAR(topX, expectedX, 4.0) << "the tone's peak is not where 2 kHz belongs";
-    EXPECT_LT(topY, (area.bottom - area.top) * 6 / 10) << "the peak does not rise above the flat line";
+    const std::optional<POINT> top = TopOfTheLine(area);
+    ASSERT_TRUE(top.has_value()) << "no line on the screen";
+    EXPECT_NEAR(top->x, expectedX, 4.0) << "the tone's peak is not where 2 kHz belongs";
+    EXPECT_LT(top->y, (area.bottom - area.top) * 6 / 10) << "the peak does not rise above the flat line";
 }
 
 TEST_F(QuellmoorFormTest, GrowingTheWindowMovesTheBottomRightControlsAndRealignsTheView)
@@ -515,6 +591,235 @@ TEST_F(QuellmoorFormTest, GrowingTheWindowMovesTheBottomRightControlsAndRealigns
     const RECT viewAfter = PlaceOf(view);
     EXPECT_EQ(viewAfter.right, panelAfter.right);
     EXPECT_EQ(viewAfter.bottom, panelAfter.bottom);
+}
+
+TEST_F(QuellmoorFormTest, TheViewMenuOffersFourFeaturesAllSwitchedOff)
+{
+    const HMENU bar = GetMenu(form_->Handle());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), 1);
+    EXPECT_EQ(MenuItemText(bar, 0), L"&View");
+    const HMENU popup = ViewPopup(form_->Handle());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(GetMenuItemCount(popup), 4);
+    const std::array<std::wstring, 4> texts{L"&Logarithmic frequency scale", L"&Smoothing", L"&Peak hold",
+                                            L"&History"};
+    for (UINT item = 0; item < 4; ++item) {
+        EXPECT_EQ(MenuItemText(popup, item), texts[item]);
+        EXPECT_FALSE(ItemChecked(popup, item)) << "item " << item;
+        EXPECT_FALSE(ItemGreyed(popup, item)) << "item " << item;
+    }
+}
+
+// The fields each item switches, and what they hold when it is on.
+struct FeatureFields {
+    std::int32_t frequencyScale;
+    double attackMs;
+    double releaseMs;
+    bool peakHold;
+    std::int32_t historyLines;
+};
+
+FeatureFields FieldsOf(const t_Tavorin_Options& options)
+{
+    return {options.FrequencyScale, options.AttackMs, options.ReleaseMs, options.PeakHold != 0,
+            options.HistoryLines};
+}
+
+void ExpectFields(const FeatureFields& actual, const FeatureFields& expected)
+{
+    EXPECT_EQ(actual.frequencyScale, expected.frequencyScale);
+    EXPECT_EQ(actual.attackMs, expected.attackMs);
+    EXPECT_EQ(actual.releaseMs, expected.releaseMs);
+    EXPECT_EQ(actual.peakHold, expected.peakHold);
+    EXPECT_EQ(actual.historyLines, expected.historyLines);
+}
+
+constexpr FeatureFields kAllOff{0, 0.0, 0.0, false, 0};
+
+TEST_F(QuellmoorFormTest, EachViewMenuItemSwitchesItsOptionOnAndOffAndNothingElse)
+{
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    const HMENU popup = ViewPopup(form_->Handle());
+    const t_Tavorin_Options before = Options();
+    ExpectFields(FieldsOf(before), kAllOff);
+
+    struct Case {
+        UINT item;
+        FeatureFields on;
+    };
+    const std::array<Case, 4> cases{{
+        {0, {1, 0.0, 0.0, false, 0}},    // logarithmic scale
+        {1, {0, 10.0, 300.0, false, 0}}, // smoothing
+        {2, {0, 0.0, 0.0, true, 0}},     // peak hold
+        {3, {0, 0.0, 0.0, false, 32}},   // 32 lines of history
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.item);
+        ClickViewItem(c.item);
+        t_Tavorin_Options options = Options();
+        ExpectFields(FieldsOf(options), c.on);
+        EXPECT_TRUE(ItemChecked(popup, c.item));
+        // Read, changed, written back: what the item does not switch keeps the library's values.
+        EXPECT_EQ(options.LowFrequency, before.LowFrequency);
+        EXPECT_EQ(options.HighFrequency, before.HighFrequency);
+        EXPECT_EQ(options.PeakColor, before.PeakColor);
+        EXPECT_EQ(options.PeakHoldMs, before.PeakHoldMs);
+        EXPECT_EQ(options.PeakFallDbPerSecond, before.PeakFallDbPerSecond);
+
+        ClickViewItem(c.item);
+        ExpectFields(FieldsOf(Options()), kAllOff);
+        EXPECT_FALSE(ItemChecked(popup, c.item));
+    }
+    EXPECT_TRUE(reporter_.shown.empty());
+}
+
+TEST_F(QuellmoorFormTest, FeaturesSwitchedOnStayOnForEveryLaterView)
+{
+    // Before there is any view the menu takes the choice; the first view gets it.
+    ClickViewItem(2);
+    ClickViewItem(3);
+    const HMENU popup = ViewPopup(form_->Handle());
+    EXPECT_TRUE(ItemChecked(popup, 2));
+    EXPECT_TRUE(ItemChecked(popup, 3));
+
+    const FeatureFields peakAndHistory{0, 0.0, 0.0, true, 32};
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    ExpectFields(FieldsOf(Options()), peakAndHistory);
+
+    ClickViewItem(0);
+    PickDevice(DeviceNamed(L"Test signal: sweep"));
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    ExpectFields(FieldsOf(Options()), {1, 0.0, 0.0, true, 32});
+    EXPECT_TRUE(ItemChecked(popup, 0));
+    EXPECT_FALSE(ItemChecked(popup, 1));
+}
+
+// Level in dB of a status text "F KHz  L dB", or nothing when it does not read so.
+std::optional<double> LevelOfStatus(const std::wstring& text)
+{
+    const std::size_t gap = text.find(L"  ");
+    if (gap == std::wstring::npos || text.size() < 3 || text.substr(text.size() - 3) != L" dB")
+        return std::nullopt;
+    return std::wcstod(text.c_str() + gap + 2, nullptr);
+}
+
+TEST_F(QuellmoorFormTest, TheStatusStripShowsTheToneUnderTheMouseAndNothingElsewhere)
+{
+    ShowFormPlayingTheTone();
+    if (HasFatalFailure())
+        return;
+    // Zoom 10 from the low end: 2.4 pixels per value, so that a pixel names one value or its
+    // neighbour and not four.
+    PressKey(form_->TrackBar1(), VK_END);
+    const HWND view = ViewWindow();
+    ASSERT_NE(view, nullptr);
+    const HWND inner = FindWindowExW(view, nullptr, L"TPanelSpectrum", nullptr);
+    ASSERT_NE(inner, nullptr);
+    const RECT area = ondavix::test::ScreenRectOfClient(inner);
+    const std::optional<POINT> top = TopOfTheLine(area);
+    ASSERT_TRUE(top.has_value()) << "no line on the screen";
+    const POINT peak{area.left + top->x, area.top + top->y};
+
+    // The tone: 2000 Hz lies between values 371 and 372 (5.3833 Hz apart at 44100 Hz and 8192
+    // samples), 0.52 and 0.48 of a value away. sox writes the sine at amplitude 0.705 (-3.04 dB),
+    // the engine scales a sine at a value's centre to its amplitude, and its Hann window loses
+    // 1.59 and 1.36 dB that far off the centre: -4.63 and -4.40 dB. A pixel to either side
+    // reaches at most one value further, 1993 to 2013 Hz.
+    double highest = -1000.0;
+    for (int dx = -3; dx <= 3; ++dx) {
+        const std::wstring text = StatusWithMouseAt({peak.x + dx, peak.y}, true);
+        SCOPED_TRACE(testing::Message() << "dx " << dx << ": " << std::string(text.begin(), text.end()));
+        EXPECT_EQ(text.rfind(L"2.0 KHz  ", 0), 0u);
+        const std::optional<double> level = LevelOfStatus(text);
+        ASSERT_TRUE(level.has_value());
+        highest = std::max(highest, *level);
+    }
+    EXPECT_GE(highest, -5.0);
+    EXPECT_LE(highest, -4.0);
+
+    // Nothing where the line is not what the mouse is over.
+    const RECT viewRect = ondavix::test::ScreenRectOfClient(view);
+    const POINT viewCorner{viewRect.left + 1, viewRect.top + 1};
+    ASSERT_FALSE(PtInRect(&area, viewCorner)) << "the captions' margin is gone";
+    RECT slider{};
+    GetWindowRect(form_->TrackBar1(), &slider);
+    RECT frame{};
+    GetWindowRect(form_->Handle(), &frame);
+    struct Place {
+        const char* what;
+        POINT point;
+    };
+    const std::array<Place, 3> elsewhere{{
+        {"the view's caption margin", viewCorner},
+        {"a slider", {(slider.left + slider.right) / 2, (slider.top + slider.bottom) / 2}},
+        {"beside the window", {frame.right + 10, frame.bottom + 10}},
+    }};
+    for (const Place& place : elsewhere) {
+        StatusWithMouseAt(peak, true);
+        const std::wstring text = StatusWithMouseAt(place.point, false);
+        EXPECT_EQ(text, L"") << place.what;
+    }
+
+    // A window over the view hides the line under it. (A static control without SS_NOTIFY lets
+    // the mouse through to what lies below, as if it were not there.)
+    StatusWithMouseAt(peak, true);
+    const HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, WC_STATICW, L"",
+                                       WS_POPUP | WS_VISIBLE | SS_NOTIFY, peak.x - 20, peak.y - 20, 40, 40, nullptr,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(StatusWithMouseAt(peak, false), L"") << "a covered view";
+    DestroyWindow(cover);
+    EXPECT_NE(StatusWithMouseAt(peak, true), L"") << "uncovered again";
+}
+
+// A library from before the options: the same exports but the three extensions.
+class OlderLibraryTest : public QuellmoorFormTest {
+protected:
+    void SetUp() override
+    {
+        realGetOptions_ = OndavixGetOptions;
+        realSetOptions_ = OndavixSetOptions;
+        realGetValueAt_ = OndavixGetValueAt;
+        OndavixGetOptions = nullptr;
+        OndavixSetOptions = nullptr;
+        OndavixGetValueAt = nullptr;
+        QuellmoorFormTest::SetUp();
+    }
+    void TearDown() override
+    {
+        QuellmoorFormTest::TearDown();
+        OndavixGetOptions = realGetOptions_;
+        OndavixSetOptions = realSetOptions_;
+        OndavixGetValueAt = realGetValueAt_;
+    }
+
+    t_Tavorin_GetOptions realGetOptions_ = nullptr;
+    t_Tavorin_SetOptions realSetOptions_ = nullptr;
+    t_Tavorin_GetValueAt realGetValueAt_ = nullptr;
+};
+
+TEST_F(OlderLibraryTest, TheViewMenuIsGreyedAndTheStatusStripStaysEmpty)
+{
+    const HMENU popup = ViewPopup(form_->Handle());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(GetMenuItemCount(popup), 4);
+    for (UINT item = 0; item < 4; ++item)
+        EXPECT_TRUE(ItemGreyed(popup, item)) << "item " << item;
+
+    // A command that arrives all the same changes nothing.
+    ClickViewItem(2);
+    EXPECT_FALSE(ItemChecked(popup, 2));
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    SendMessageW(form_->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+    EXPECT_TRUE(ItemGreyed(popup, 2));
+
+    const RECT area = ondavix::test::ScreenRectOfClient(ViewWindow());
+    EXPECT_EQ(StatusWithMouseAt({(area.left + area.right) / 2, (area.top + area.bottom) / 2}, true), L"");
+    EXPECT_TRUE(reporter_.shown.empty());
 }
 
 TEST_F(QuellmoorFormTest, WithoutTheLibraryPickingADeviceSaysSoAndCreatesNothing)
