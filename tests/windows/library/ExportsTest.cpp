@@ -16,6 +16,7 @@
 #include "ondavix/OndavixDefs.h"
 
 extern "C" int OndavixCHostRun(const wchar_t* dllPath, char* report, size_t reportSize);
+extern "C" int OndavixCOptionsHostRun(const wchar_t* dllPath, char* report, size_t reportSize);
 
 namespace {
 
@@ -109,6 +110,11 @@ TEST_F(OndavixDll, ExportsAllEightNamesUndecorated) {
 TEST_F(OndavixDll, HostWrittenInCCreatesBindsAndFreesAView) {
     char report[512];
     EXPECT_TRUE(OndavixCHostRun(kDllPath.c_str(), report, sizeof report)) << report;
+}
+
+TEST_F(OndavixDll, HostWrittenInCReadsAndSetsTheOptionsRecord) {
+    char report[512];
+    EXPECT_TRUE(OndavixCOptionsHostRun(kDllPath.c_str(), report, sizeof report)) << report;
 }
 
 TEST_F(OndavixDll, RefusesNullAndUnknownHandles) {

@@ -21,6 +21,9 @@ OndavixLibrary::OndavixLibrary(const std::wstring& path) {
     Bind(module_, "Tavorin_GetParams", api_.GetParams);
     Bind(module_, "Tavorin_SetParams", api_.SetParams);
     Bind(module_, "Tavorin_ReInitialize", api_.ReInitialize);
+    Bind(module_, "Tavorin_GetOptions", api_.GetOptions);
+    Bind(module_, "Tavorin_SetOptions", api_.SetOptions);
+    Bind(module_, "Tavorin_GetValueAt", api_.GetValueAt);
 }
 
 OndavixLibrary::~OndavixLibrary() {
@@ -29,7 +32,7 @@ OndavixLibrary::~OndavixLibrary() {
 
 bool OndavixLibrary::Complete() const {
     return api_.Create && api_.Free && api_.SetChannel && api_.GetChannel && api_.ReAlign && api_.GetParams &&
-           api_.SetParams && api_.ReInitialize;
+           api_.SetParams && api_.ReInitialize && api_.GetOptions && api_.SetOptions && api_.GetValueAt;
 }
 
 std::wstring DistDirectory() { return ONDAVIX_DIST_DIR; }

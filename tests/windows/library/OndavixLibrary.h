@@ -1,5 +1,5 @@
 #pragma once
-// Ondavix.dll loaded by path and bound through its eight exports, as a host binds it.
+// Ondavix.dll loaded by path and bound through its exports, as a host binds it.
 #include <windows.h>
 
 #include <string>
@@ -17,6 +17,9 @@ struct OndavixExports {
     t_Tavorin_GetParams GetParams = nullptr;
     t_Tavorin_SetParams SetParams = nullptr;
     t_Tavorin_ReInitialize ReInitialize = nullptr;
+    t_Tavorin_GetOptions GetOptions = nullptr;
+    t_Tavorin_SetOptions SetOptions = nullptr;
+    t_Tavorin_GetValueAt GetValueAt = nullptr;
 };
 
 class OndavixLibrary {
@@ -27,7 +30,7 @@ public:
     OndavixLibrary& operator=(const OndavixLibrary&) = delete;
 
     bool Loaded() const { return module_ != nullptr; }
-    // All eight entry points resolved.
+    // All entry points resolved.
     bool Complete() const;
     const OndavixExports& Api() const { return api_; }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -26,11 +27,12 @@ using namespace std::chrono_literals;
 constexpr int kFftValues = 2048; // the default FFT size
 
 std::atomic<int> peakIndex{256};
+std::atomic<float> peakValue{1.0f};
 
 std::int32_t __stdcall OnePeak(void*, float* data, std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) data[i] = 0.0f;
     const int index = peakIndex.load();
-    if (index > 0 && index < count) data[index] = 1.0f;
+    if (index > 0 && index < count) data[index] = peakValue.load();
     return 1;
 }
 
@@ -44,15 +46,44 @@ struct ScreenPoint {
 // (0.006394 at zoom 1) by 11.3; camera at x 5.99712, y 5.6, 15 units in front of the plane; the
 // line 0.01 in front of the plane; a peak of 1 at amplitude 1 is 0.75 high; cot(pi/8) = 2.4142134
 // on both axes whatever the panel's shape.
-ScreenPoint PredictedPeak(int index, double zoom, int width, int height) {
-    const float x = static_cast<float>(index) * 0.9175f;
-    const double worldX = x * static_cast<double>(static_cast<float>(zoom * 92.0 / 100.0 * 0.00695));
+// modelX is where the peak's value stands along the line (index * 0.9175 on the linear scale);
+// lineDepth how far behind the newest line it is (0.4 world units a line of history).
+ScreenPoint PredictedTop(double modelX, double zoom, double lineDepth, int width, int height) {
+    const double worldX = modelX * static_cast<double>(static_cast<float>(zoom * 92.0 / 100.0 * 0.00695));
     const double worldY = 0.75 * 11.3;
-    const double depth = 15.0 - 0.01;
+    const double depth = 15.0 - 0.01 + lineDepth;
     const double ndcX = 2.4142134 * (worldX - 5.99712) / depth;
     const double ndcY = 2.4142134 * (worldY - 5.6) / depth;
     // Pixel indices: pixel centres sit at .5.
     return {(ndcX + 1.0) * 0.5 * width - 0.5, (1.0 - ndcY) * 0.5 * height - 0.5};
+}
+
+ScreenPoint PredictedPeak(int index, double zoom, int width, int height) {
+    return PredictedTop(static_cast<double>(static_cast<float>(index) * 0.9175f), zoom, 0.0, width, height);
+}
+
+// On the logarithmic axis from 20 Hz to 22050 Hz (44100 Hz, 2048 values), value i (at
+// i * 22050 / 2048 Hz) stands at 0.9175 * (1 + 2045 * ln(f / 20) / ln(1102.5)).
+double LogAxisModelX(int index) {
+    const double hertz = index * 22050.0 / 2048.0;
+    return 0.9175 * (1.0 + 2045.0 * std::log(hertz / 20.0) / std::log(22050.0 / 20.0));
+}
+
+bool Red(std::uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 120; }
+bool Green(std::uint32_t pixel) { return ((pixel >> 8) & 0xFF) > 120 && ((pixel >> 16) & 0xFF) < 100; }
+
+// The highest pixel of the kind within columns x0..x1.
+std::optional<ScreenPoint> HighestInColumns(const ScreenPixels& shot, int x0, int x1, bool (*kind)(std::uint32_t)) {
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = std::max(x0, 0); x <= std::min(x1, shot.width - 1); ++x) {
+            if (kind(shot.At(x, y))) return ScreenPoint{static_cast<double>(x), static_cast<double>(y)};
+        }
+    }
+    return std::nullopt;
+}
+
+bool Near(const std::optional<ScreenPoint>& seen, const ScreenPoint& expected) {
+    return seen && std::abs(seen->x - expected.x) <= 2.0 && std::abs(seen->y - expected.y) <= 2.0;
 }
 
 // The line's highest lit pixel: the peak's top. Lit means clearly red (the line is yellow to red;
@@ -98,6 +129,37 @@ protected:
     }
 
     const OndavixExports& Api() const { return library_.Api(); }
+
+    template <typename Change>
+    void ChangeOptions(Change change) {
+        t_Tavorin_Options options{};
+        options.Size = sizeof options;
+        ASSERT_EQ(Api().GetOptions(view_, &options), -1);
+        change(options);
+        ASSERT_EQ(Api().SetOptions(view_, &options), -1);
+    }
+
+    void SetSampleRate(std::int32_t rate) {
+        t_Tavorin_Params params{};
+        ASSERT_EQ(Api().GetParams(view_, &params), -1);
+        params.CustomSampleRate = rate;
+        ASSERT_EQ(Api().SetParams(view_, &params), -1);
+    }
+
+    // Waits until the highest pixel of the kind in the columns around expected.x is near expected.
+    std::optional<ScreenPoint> WaitForTopInColumns(const ScreenPoint& expected, bool (*kind)(std::uint32_t),
+                                                   std::chrono::milliseconds timeout) {
+        std::optional<ScreenPoint> seen;
+        const int x = static_cast<int>(std::lround(expected.x));
+        PumpUntil(
+            [&] {
+                const auto shot = ReadScreen(area_);
+                seen = shot ? HighestInColumns(*shot, x - 2, x + 2, kind) : std::nullopt;
+                return Near(seen, expected);
+            },
+            timeout);
+        return seen;
+    }
 
     void SetZoom(double zoom) {
         t_Tavorin_Params params{};
@@ -166,6 +228,96 @@ TEST_F(ScreenTest, ZoomStretchesTheLineOnTheScreenAsTheSceneSays) {
         EXPECT_TRUE(seen && std::abs(seen->x - expected.x) <= 2.0 && std::abs(seen->y - expected.y) <= 2.0)
             << "expected the peak near " << Describe(expected) << ", the screen shows " << Describe(seen);
     }
+}
+
+// Beyond the parameter record: each option through the exports, as the screen shows it.
+
+TEST_F(ScreenTest, ALogarithmicScalePutsEachToneWhereTheAxisSays) {
+    SetSampleRate(44100);
+    ChangeOptions([](t_Tavorin_Options& o) { o.FrequencyScale = TAVORIN_SCALE_LOGARITHMIC; });
+    // 108 Hz, 1001 Hz and 7.5 kHz: a linear scale would put them at a tenth of these places.
+    for (const int index : {10, 93, 700}) {
+        SCOPED_TRACE("peak at value " + std::to_string(index));
+        peakIndex = index;
+        const ScreenPoint expected = PredictedTop(LogAxisModelX(index), 1.0, 0.0, client_.right, client_.bottom);
+        const auto seen = WaitForPeakAt(expected, 3s);
+        EXPECT_TRUE(Near(seen, expected)) << "expected the peak near " << Describe(expected) << ", the screen shows "
+                                          << Describe(seen);
+    }
+}
+
+TEST_F(ScreenTest, DefaultOptionsDrawThePictureOfAViewWhoseOptionsWereNeverSet) {
+    peakIndex = 700;
+    const ScreenPoint expected = PredictedPeak(700, 1.0, client_.right, client_.bottom);
+    ASSERT_TRUE(Near(WaitForPeakAt(expected, 3s), expected));
+    const auto untouched = ReadScreen(area_);
+    ASSERT_TRUE(untouched);
+
+    t_Tavorin_Options defaults{};
+    defaults.Size = sizeof defaults;
+    ASSERT_EQ(Api().GetOptions(view_, &defaults), -1);
+    // Through every feature and back to the defaults.
+    ChangeOptions([](t_Tavorin_Options& o) {
+        o.FrequencyScale = TAVORIN_SCALE_LOGARITHMIC;
+        o.AttackMs = 50;
+        o.ReleaseMs = 50;
+        o.PeakHold = -1;
+        o.HistoryLines = 16;
+    });
+    PumpUntil([] { return false; }, 300ms);
+    ASSERT_EQ(Api().SetOptions(view_, &defaults), -1);
+    ASSERT_TRUE(Near(WaitForPeakAt(expected, 3s), expected));
+    PumpUntil([] { return false; }, 300ms);
+    const auto again = ReadScreen(area_);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->pixels.size(), untouched->pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < again->pixels.size(); ++k) differing += again->pixels[k] != untouched->pixels[k];
+    EXPECT_EQ(differing, 0u) << "pixels differ from the picture before any option was set";
+}
+
+TEST_F(ScreenTest, PeakHoldKeepsTheMaximumAboveAFallingSignal) {
+    ChangeOptions([](t_Tavorin_Options& o) {
+        o.PeakHold = -1;
+        o.PeakColor = 0xFF00FF00u; // green, unlike anything else in the picture
+        o.PeakHoldMs = 60000;      // held for the whole test
+    });
+    peakIndex = 500;
+    peakValue = 1.0f;
+    const ScreenPoint top = PredictedPeak(500, 1.0, client_.right, client_.bottom);
+    ASSERT_TRUE(Near(WaitForPeakAt(top, 3s), top));
+    peakValue = 0.0f; // the signal falls silent
+    const auto held = WaitForTopInColumns(top, Green, 3s);
+    EXPECT_TRUE(Near(held, top)) << "expected the held peak near " << Describe(top) << ", green seen at "
+                                 << Describe(held);
+    const auto shot = ReadScreen(area_);
+    ASSERT_TRUE(shot);
+    const int x = static_cast<int>(std::lround(top.x));
+    const auto line = HighestInColumns(*shot, x - 2, x + 2, Red);
+    EXPECT_TRUE(!line || line->y > top.y + 20) << "the live line fell, the held peak stays: red at " << Describe(line);
+    peakValue = 1.0f;
+}
+
+TEST_F(ScreenTest, HistoryLinesStandBehindTheNewest) {
+    peakIndex = 300;
+    const ScreenPoint newest = PredictedPeak(300, 1.0, client_.right, client_.bottom);
+    ASSERT_TRUE(Near(WaitForPeakAt(newest, 3s), newest));
+    // Two lines back the peak stands 0.8 world units further away: further right (towards the
+    // camera's x) and lower (towards its height).
+    const double modelX = static_cast<double>(static_cast<float>(300) * 0.9175f);
+    const ScreenPoint twoBack = PredictedTop(modelX, 1.0, 0.8, client_.right, client_.bottom);
+    ASSERT_GT(twoBack.x - newest.x, 4.0) << "the test needs the two places apart";
+    {
+        const auto shot = ReadScreen(area_);
+        ASSERT_TRUE(shot);
+        const int x = static_cast<int>(std::lround(twoBack.x));
+        const auto before = HighestInColumns(*shot, x - 2, x + 2, Red);
+        ASSERT_FALSE(Near(before, twoBack)) << "without history nothing stands there";
+    }
+    ChangeOptions([](t_Tavorin_Options& o) { o.HistoryLines = 8; });
+    const auto seen = WaitForTopInColumns(twoBack, Red, 3s);
+    EXPECT_TRUE(Near(seen, twoBack)) << "expected the line two back near " << Describe(twoBack)
+                                     << ", the screen shows " << Describe(seen);
 }
 
 } // namespace
