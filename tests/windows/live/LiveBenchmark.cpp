@@ -253,11 +253,44 @@ void LineCosts()
     CapturingRendererFactory factory;
     std::unique_ptr<IRenderer> renderer = factory.Create(host.Handle(), 320, 240, 4);
     BassApi noBass;
-    for (std::uint32_t size : {128u, 2048u, 16384u}) BenchmarkLine(*renderer, size, noBass);
+    for (std::uint32_t size : {128u, 2048u, 4096u, 16384u}) BenchmarkLine(*renderer, size, noBass);
 }
 
 constexpr int kViewWidth = 400;
 constexpr int kViewHeight = 300;
+
+// What 64 lines of history add to a frame at 4096 values: one view drawn by this thread, frame by
+// frame, without and with the history. The difference is the line written into the ring and the
+// 64 draws handed to Direct3D; the rasteriser's work runs on Wine's threads and is not counted here.
+void HistoryCost()
+{
+    constexpr std::uint32_t kFourThousandValues = 0x80000005u;
+    constexpr int kLines = 64;
+    std::printf("History cost per frame (one view drawn by this thread, 4096 values; CPU is this thread's):\n");
+    HostWindow host(kViewWidth, kViewHeight);
+    CapturingRendererFactory factory;
+    BassApi noBass;
+    TavorinPlatform platform;
+    platform.createWindows = [&host](IViewWindowEvents& events) { return CreateViewWindows(host.Handle(), events); };
+    platform.rendererFactory = &factory;
+    platform.bass = &noBass;
+    TTavorin view(platform);
+    view.SetAutomaticRendering(false);
+    view.SetCallbackOnNeedFFTData(MovingFrame);
+    view.SetBASSFFTFlag(kFourThousandValues);
+    view.Windows().SetViewBounds({0, 0, kViewWidth, kViewHeight});
+    view.Windows().ShowView();
+    if (!view.D3DInit()) throw std::runtime_error("the view has no renderer");
+    const Figure plain = Measure([&](long) { view.Render(); });
+    PrintFigure("frame without history", plain);
+    ViewOptions options;
+    options.historyLines = kLines;
+    view.SetOptions(options);
+    const Figure history = Measure([&](long) { view.Render(); });
+    PrintFigure("frame with 64 lines of history", history);
+    std::printf("    history adds %.2f us CPU a frame\n", history.cpuMicros - plain.cpuMicros);
+    std::printf("@ history 4096 %d %.3f %.3f\n", kLines, plain.cpuMicros, history.cpuMicros);
+}
 
 struct Tiling {
     int columns;
@@ -509,6 +542,7 @@ int main(int argc, char** argv)
                 load.empty() ? "unknown" : load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1)).c_str());
     try {
         LineCosts();
+        HistoryCost();
         std::printf("Live views (frames counted at Present; each render thread sleeps 10 ms between frames):\n");
         for (const int views : {1, 8}) {
             ViewRates(views, seconds);
