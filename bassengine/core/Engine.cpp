@@ -4,6 +4,7 @@
 #include "SampleConvert.h"
 #include "SampleHistory.h"
 #include "FftMagnitudes.h"
+#include "OutputMix.h"
 #include "WavFile.h"
 
 #include "bassengine/bassmix.h"
@@ -27,6 +28,20 @@ constexpr double kPlaybackBufferSeconds = 0.5;  // the playback buffer a playing
 constexpr std::size_t kMinHistoryFrames = 65536; // two FFT32768 frames
 constexpr std::size_t kSplitBufferFrames = 1 << 17;
 constexpr DWORD kMaxChannels = 8;
+// A real output device plays stereo in blocks of 25 ms, four at a time: 100 ms ahead of what
+// it is playing, enough for a clock thread that wakes late on a busy machine, little enough
+// that a channel started or stopped is heard to do so at once.
+constexpr std::uint32_t kDeviceChans = 2;
+constexpr DWORD kDeviceBlocksPerSecond = 40;
+constexpr std::size_t kDeviceBlocks = 4;
+// A device that has not finished a block in 50 waits of 20 ms (a second, forty blocks' time)
+// has stopped playing: it is closed and the simulated output takes over, so that playing
+// channels do not stand still.
+constexpr auto kDeviceWait = std::chrono::milliseconds(20);
+constexpr int kDeviceSilentWaits = 50;
+// Rates outside these take the simulated output (a named device: BASS_ERROR_FORMAT).
+constexpr DWORD kMinDeviceFreq = 1000;
+constexpr DWORD kMaxDeviceFreq = 384000;
 
 std::atomic<std::uint64_t> nextEngineId{1};
 
@@ -119,11 +134,17 @@ struct Channel {
     bool pushEnded = false;
     bool ended = false;
 
-    // Playback on the simulated output
+    // Playback
     PlayState state = PlayState::Stopped;
-    std::deque<float> playQueue;
-    double clockCarry = 0.0;
+    std::deque<float> playQueue; // the playback buffer
+    double clockCarry = 0.0;      // the simulated output's fraction of a frame
     std::unique_ptr<SampleHistory> heard;
+    // On a real output device: frames mixed into blocks the device has not finished playing,
+    // the position between two frames the next block starts at, and a count that tells the
+    // device's record of earlier frames from these once the channel's data is thrown away.
+    std::deque<float> inDevice;
+    double mixPhase = 0.0;
+    std::uint64_t outputGeneration = 0;
 
     // Attributes
     float volume = 1.0f;
@@ -152,6 +173,15 @@ struct Channel {
     std::size_t bytesPerFrame() const { return chans * bytesPerSample(); }
     bool realTime() const { return kind == ChannelKind::Recording || !decode; }
     std::size_t queuedFrames() const { return playQueue.size() / chans; }
+    std::size_t framesNotHeard() const { return (playQueue.size() + inDevice.size()) / chans; }
+    void discardPlayback()
+    {
+        playQueue.clear();
+        inDevice.clear();
+        clockCarry = 0.0;
+        mixPhase = 0.0;
+        ++outputGeneration;
+    }
 };
 
 Engine::Engine(Options options) : engineId_(nextEngineId++), options_(std::move(options)) {}
@@ -224,14 +254,32 @@ BOOL Engine::init(int device, DWORD freq)
 {
     {
         std::lock_guard lock(mutex_);
-        if (device < -1 || device > 1)
+        const std::size_t namedDevices = options_.output ? options_.output->deviceCount() : 0;
+        if (device < -1 || (device > 1 && static_cast<std::size_t>(device) - 1 > namedDevices))
             return fail(BASS_ERROR_DEVICE, FALSE);
         if (initialised_)
             return fail(BASS_ERROR_ALREADY, FALSE);
+        outputFreq_ = freq == 0 ? 44100 : freq;
+        std::unique_ptr<OutputSink> sink;
+        if (device != 0 && options_.output) {
+            // Hosts take -1 and 1 to work wherever they run: when the default does not open, the
+            // simulated output plays instead. A named device is meant as such, so it fails.
+            const bool named = device > 1;
+            int error = BASS_ERROR_FORMAT;
+            if (outputFreq_ >= kMinDeviceFreq && outputFreq_ <= kMaxDeviceFreq) {
+                error = BASS_ERROR_DEVICE;
+                const auto index = named ? std::optional<std::size_t>(static_cast<std::size_t>(device) - 2) : std::nullopt;
+                sink = options_.output->open(index, deviceFormat(), error);
+            }
+            if (!sink && named)
+                return fail(error, FALSE);
+        }
+        device_ = std::move(sink);
+        deviceBlocks_.clear();
+        deviceRetiredFrames_ = 0;
         initialised_ = true;
         outputStopped_ = false;
         outputDevice_ = device == -1 ? 1 : device;
-        outputFreq_ = freq == 0 ? 44100 : freq;
     }
     startClock();
     setError(BASS_OK);
@@ -250,6 +298,11 @@ BOOL Engine::free()
             it = it->second->kind == ChannelKind::Recording ? std::next(it) : channels_.erase(it);
     }
     stopClock();
+    {
+        std::lock_guard lock(mutex_);
+        device_.reset();
+        deviceBlocks_.clear();
+    }
     setError(BASS_OK);
     return TRUE;
 }
@@ -304,7 +357,33 @@ void Engine::clockLoop()
 {
     using namespace std::chrono;
     auto last = steady_clock::now();
+    int silentWaits = 0;
     for (;;) {
+        std::shared_ptr<OutputSink> device;
+        {
+            std::lock_guard lock(mutex_);
+            device = device_;
+        }
+        if (device) {
+            if (!pumpOutput()) {
+                last = steady_clock::now(); // the device failed: the simulated output from now on
+                continue;
+            }
+            // The device paces the loop: it wakes when a block has been played.
+            if (device->waitForProgress(kDeviceWait)) {
+                silentWaits = 0;
+            } else if (++silentWaits >= kDeviceSilentWaits) {
+                silentWaits = 0;
+                std::lock_guard lock(mutex_);
+                if (device_ == device)
+                    closeDevice();
+                last = steady_clock::now();
+            }
+            std::lock_guard lock(clockMutex_);
+            if (clockStop_)
+                return;
+            continue;
+        }
         {
             std::unique_lock lock(clockMutex_);
             if (clockWake_.wait_for(lock, milliseconds(5), [this] { return clockStop_; }))
@@ -316,34 +395,135 @@ void Engine::clockLoop()
     }
 }
 
-void Engine::advanceOutput(double seconds)
+std::vector<Engine::ChannelPtr> Engine::playingChannels() const
 {
-    std::lock_guard lock(mutex_);
-    if (!initialised_ || outputStopped_ || seconds <= 0.0)
-        return;
     std::vector<ChannelPtr> playing;
     for (const auto& [handle, channel] : channels_)
         if (channel->kind != ChannelKind::Recording && !channel->decode && channel->state == PlayState::Playing)
             playing.push_back(channel);
-    std::vector<float> moved;
-    for (const auto& channel : playing) {
+    return playing;
+}
+
+void Engine::hear(Channel& channel, std::deque<float>& from, std::size_t frames)
+{
+    thread_local std::vector<float> moved;
+    const auto samples = static_cast<std::ptrdiff_t>(std::min<std::size_t>(frames * channel.chans, from.size()));
+    moved.assign(from.begin(), from.begin() + samples);
+    from.erase(from.begin(), from.begin() + samples);
+    channel.heard->append(moved.data(), moved.size() / channel.chans);
+}
+
+void Engine::finishIfDrained(const ChannelPtr& channel)
+{
+    if (channel->state != PlayState::Playing || !channel->ended || !channel->playQueue.empty() || !channel->inDevice.empty())
+        return;
+    channel->state = PlayState::Stopped;
+    if (channel->flags & BASS_STREAM_AUTOFREE)
+        removeChannel(channel);
+}
+
+void Engine::advanceOutput(double seconds)
+{
+    std::lock_guard lock(mutex_);
+    // While a real device plays, what it has played is the clock.
+    if (!initialised_ || outputStopped_ || device_ || seconds <= 0.0)
+        return;
+    for (const auto& channel : playingChannels()) {
         if (!channels_.count(channel->handle))
             continue; // freed by a stream procedure meanwhile
         const double due = channel->clockCarry + seconds * channel->freq;
         const auto frames = static_cast<std::size_t>(due);
         const std::size_t take = std::min(frames, channel->queuedFrames());
         channel->clockCarry = take == frames ? due - static_cast<double>(frames) : 0.0;
-        const std::size_t samples = take * channel->chans;
-        moved.assign(channel->playQueue.begin(), channel->playQueue.begin() + static_cast<std::ptrdiff_t>(samples));
-        channel->playQueue.erase(channel->playQueue.begin(), channel->playQueue.begin() + static_cast<std::ptrdiff_t>(samples));
-        channel->heard->append(moved.data(), take);
+        hear(*channel, channel->playQueue, take);
         fillPlaybackBuffer(channel);
-        if (channel->playQueue.empty() && channel->ended) {
-            channel->state = PlayState::Stopped;
-            if (channel->flags & BASS_STREAM_AUTOFREE)
-                removeChannel(channel);
+        finishIfDrained(channel);
+    }
+}
+
+OutputFormat Engine::deviceFormat() const
+{
+    OutputFormat format;
+    format.freq = outputFreq_;
+    format.chans = kDeviceChans;
+    format.blockFrames = std::max<std::size_t>(1, outputFreq_ / kDeviceBlocksPerSecond);
+    format.blockCount = kDeviceBlocks;
+    return format;
+}
+
+bool Engine::pumpOutput()
+{
+    std::lock_guard lock(mutex_);
+    if (!device_)
+        return false;
+    if (!initialised_)
+        return true;
+    retireDeviceBlocks(device_->playedFrames());
+    thread_local std::vector<float> block;
+    for (std::size_t room = device_->freeBlocks(); room > 0 && device_; --room) {
+        mixDeviceBlock(block);
+        if (!device_->write(block.data())) {
+            closeDevice();
+            return false;
         }
     }
+    for (const auto& channel : playingChannels())
+        if (channels_.count(channel->handle))
+            finishIfDrained(channel);
+    return true;
+}
+
+void Engine::mixDeviceBlock(std::vector<float>& block)
+{
+    const OutputFormat format = deviceFormat();
+    block.assign(format.blockFrames * format.chans, 0.0f);
+    std::vector<DevicePart> parts;
+    // A stopped output plays silence; its channels are paused.
+    if (!outputStopped_) {
+        for (const auto& channel : playingChannels()) {
+            if (!channels_.count(channel->handle))
+                continue; // freed by a stream procedure meanwhile
+            const MixSource source{channel->playQueue, channel->chans, static_cast<double>(channel->freq) / format.freq, channel->volume};
+            const std::size_t used = mixIntoBlock(source, channel->mixPhase, block.data(), format.blockFrames, format.chans);
+            const auto samples = static_cast<std::ptrdiff_t>(used * channel->chans);
+            channel->inDevice.insert(channel->inDevice.end(), channel->playQueue.begin(), channel->playQueue.begin() + samples);
+            channel->playQueue.erase(channel->playQueue.begin(), channel->playQueue.begin() + samples);
+            if (used > 0)
+                parts.push_back({channel->handle, channel->outputGeneration, used});
+            fillPlaybackBuffer(channel);
+        }
+    }
+    // Recorded before the write: should the device refuse the block, closeDevice() hands these
+    // frames back with the rest.
+    deviceBlocks_.push_back(std::move(parts));
+}
+
+void Engine::retireDeviceBlocks(std::uint64_t playedFrames)
+{
+    const std::size_t blockFrames = deviceFormat().blockFrames;
+    while (!deviceBlocks_.empty() && playedFrames >= deviceRetiredFrames_ + blockFrames) {
+        for (const DevicePart& part : deviceBlocks_.front()) {
+            const ChannelPtr channel = find(part.handle);
+            // Stopped, restarted or freed since: those frames were thrown away.
+            if (channel && channel->outputGeneration == part.generation)
+                hear(*channel, channel->inDevice, part.frames);
+        }
+        deviceBlocks_.pop_front();
+        deviceRetiredFrames_ += blockFrames;
+    }
+}
+
+void Engine::closeDevice()
+{
+    // What the device had not played yet goes back to the front of the playback buffers, so that
+    // the simulated output plays it instead and nothing is lost or heard twice.
+    for (const auto& [handle, channel] : channels_) {
+        channel->playQueue.insert(channel->playQueue.begin(), channel->inDevice.begin(), channel->inDevice.end());
+        channel->inDevice.clear();
+        channel->mixPhase = 0.0;
+    }
+    deviceBlocks_.clear();
+    device_.reset();
 }
 
 void Engine::fillPlaybackBuffer(const ChannelPtr& channel)
@@ -626,7 +806,7 @@ DWORD Engine::streamPutData(HSTREAM handle, const void* buffer, DWORD length)
     if (length & BASS_STREAMPROC_END)
         channel->pushEnded = true;
     setError(BASS_OK);
-    return static_cast<DWORD>((channel->pushQueue.size() + channel->playQueue.size()) * channel->bytesPerSample());
+    return static_cast<DWORD>((channel->pushQueue.size() + channel->playQueue.size() + channel->inDevice.size()) * channel->bytesPerSample());
 }
 
 BOOL Engine::streamFree(HSTREAM handle)
@@ -660,9 +840,8 @@ BOOL Engine::channelPlay(DWORD handle, BOOL restart)
     if (outputStopped_)
         return fail(BASS_ERROR_START, FALSE);
     if (restart) {
-        channel->playQueue.clear();
+        channel->discardPlayback();
         channel->heard->clear();
-        channel->clockCarry = 0.0;
         if (channel->kind == ChannelKind::FileStream) {
             channel->filePos = 0;
             channel->ended = false;
@@ -705,8 +884,7 @@ BOOL Engine::channelStop(DWORD handle)
             recording = channel;
         } else if (!channel->decode) {
             channel->state = PlayState::Stopped;
-            channel->playQueue.clear();
-            channel->clockCarry = 0.0;
+            channel->discardPlayback();
             if (channel->flags & BASS_STREAM_AUTOFREE)
                 removeChannel(channel);
         }
@@ -1232,7 +1410,7 @@ DWORD Engine::mixerChannelGetData(DWORD handle, void* buffer, DWORD length)
     double latency = source->mixerLatency > 0.0f ? source->mixerLatency : mixer->mixerLatency;
     std::size_t skip = static_cast<std::size_t>(latency * mixer->freq);
     if (latency <= 0.0 && !mixer->decode)
-        skip = mixer->queuedFrames();
+        skip = mixer->framesNotHeard();
     return dataFromHistory(*source, *source->mixHistory, skip, buffer, length);
 }
 

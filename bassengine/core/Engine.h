@@ -1,6 +1,7 @@
 #pragma once
 // The channel engine behind bass.dll and bassmix.dll: streams, files, recordings, mixers and
-// splitters, with a simulated output device that plays channels in real time. Every public
+// splitters, played on a real output device (OutputSink.h) when one opens, otherwise on a
+// simulated one that consumes them in real time by the steady clock. Every public
 // call may come from any thread; each reports failures through the calling thread's BASS
 // error code (ErrorState.h), exactly as the DLL exports return them.
 //
@@ -11,12 +12,14 @@
 #include "bassengine/bass.h"
 
 #include "Capture.h"
+#include "OutputSink.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +37,7 @@ public:
     struct Options {
         bool realTimeClock = true;           // run the output clock thread while initialised
         std::unique_ptr<CaptureBackend> systemCapture; // the system's capture devices, may be null
+        std::unique_ptr<OutputBackend> output;          // the system's output devices, may be null
     };
 
     explicit Engine(Options options);
@@ -41,7 +45,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Output device
+    // Output device. 0 is "no sound"; -1 and 1 are the system's default output, 2 to n + 1 its
+    // n named ones. Without a backend, and when the default does not open, the simulated output
+    // plays instead; a named device that does not open fails with the backend's error.
     BOOL init(int device, DWORD freq);
     BOOL free();
     BOOL start();
@@ -87,6 +93,15 @@ public:
     // thread calls it; tests without the thread call it directly.
     void advanceOutput(double seconds);
 
+    // With a real output device: retires the blocks the device has played into what has been
+    // heard, then mixes the playing channels into as many new blocks as it can take. The clock
+    // thread calls it whenever the device finishes a block; tests without the thread call it
+    // directly. False when no device is open, also when the device has just refused a block:
+    // it is then closed, what it had not played goes back to the channels' playback buffers and
+    // the simulated output goes on from there (as when the clock thread finds that the device
+    // has stopped finishing blocks).
+    bool pumpOutput();
+
 private:
     using ChannelPtr = std::shared_ptr<Channel>;
     struct RecordDevice {
@@ -115,6 +130,13 @@ private:
     int currentRecordDevice() const;
     void stopRecordings(const std::vector<ChannelPtr>& recordings);
     void recordingLoop(const std::shared_ptr<RecordingWorker>& worker);
+    std::vector<ChannelPtr> playingChannels() const;
+    void hear(Channel& channel, std::deque<float>& from, std::size_t frames);
+    void finishIfDrained(const ChannelPtr& channel);
+    OutputFormat deviceFormat() const;
+    void mixDeviceBlock(std::vector<float>& block);
+    void retireDeviceBlocks(std::uint64_t playedFrames);
+    void closeDevice();
     void clockLoop();
     void startClock();
     void stopClock();
@@ -132,6 +154,16 @@ private:
     std::vector<RecordDevice> recordDevices_;
     bool recordDevicesListed_ = false;
     int lastRecordDevice_ = -1;
+
+    // The open output device, if any, and per block it holds: which channel frames went into it.
+    struct DevicePart {
+        DWORD handle = 0;
+        std::uint64_t generation = 0;
+        std::size_t frames = 0;
+    };
+    std::shared_ptr<OutputSink> device_;
+    std::deque<std::vector<DevicePart>> deviceBlocks_;
+    std::uint64_t deviceRetiredFrames_ = 0;
 
     std::thread clockThread_;
     std::mutex clockMutex_;

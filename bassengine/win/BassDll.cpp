@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "ErrorState.h"
 #include "WaveInCapture.h"
+#include "WaveOutPlayback.h"
 
 #include <windows.h>
 
@@ -27,6 +28,7 @@ bassengine::Engine& engine()
                            reinterpret_cast<LPCWSTR>(&engine), &self);
         bassengine::Engine::Options options;
         options.systemCapture = bassengine::makeWaveInCapture();
+        options.output = bassengine::makeWaveOutPlayback();
         return std::make_unique<bassengine::Engine>(std::move(options)).release();
     }();
     return *instance;

@@ -1,7 +1,8 @@
-// Capture as users have it: through the system's sound server. tools/test starts a PulseAudio
-// server with a null sink in the Wine runtime; Wine lists the sink's monitor as a waveIn record
-// device, and the engine records from it what another program plays into the sink.
+// Capture as users have it: through the system's sound server. The engine records from the null
+// sink's monitor what another program plays into the sink.
 #include "bassengine/bass.h"
+
+#include "SoundServerMonitor.h"
 
 #include <windows.h>
 
@@ -17,17 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int MonitorRecordDevice()
-{
-    BASS_DEVICEINFO info{};
-    for (DWORD device = 0; BASS_RecordGetDeviceInfo(device, &info); ++device) {
-        if (info.name != nullptr && std::string(info.name).find("Monitor of") != std::string::npos)
-            return static_cast<int>(device);
-    }
-    return -1;
-}
-
-BOOL BASSENGINE_CALL KeepRecording(HRECORD, const void*, DWORD, void*) { return TRUE; }
+using bassengine_test::KeepRecording;
+using bassengine_test::MonitorRecordDevice;
+using bassengine_test::StrongestBin;
 
 // Plays a WAV file into the null sink with the sound server's own player, a program of the
 // machine started through Wine. Wine gives no handle to wait for such a program.
@@ -69,10 +62,7 @@ TEST(BassEngineCapture, ARecordingOfTheSoundServersMonitorHearsAToneOfAnotherPro
         std::this_thread::sleep_for(100ms);
         if (BASS_ChannelGetData(recording, values.data(), BASS_DATA_FFT8192) == static_cast<DWORD>(-1))
             continue;
-        peak = 1;
-        for (int bin = 1; bin < 4096; ++bin) {
-            if (values[bin] > values[peak]) peak = bin;
-        }
+        peak = StrongestBin(values);
         level = values[peak];
         heard = peak >= 185 && peak <= 186 && level > 0.05f;
     }
