@@ -5,10 +5,13 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "d3d/LineHistoryProgram.h"
 #include "d3d/TavRenderer.h"
 
 namespace ondavix {
@@ -68,6 +71,30 @@ VertexBufferRef CreateVertexBuffer(ID3D11Device* device, std::span<const TColorV
     return std::make_unique<D3DVertexBuffer>(std::move(buffer), vertices.size(), dynamic);
 }
 
+// A ring of lines for the history program, read through a raw view.
+class D3DLineHistory final : public IVertexBuffer {
+public:
+    D3DLineHistory(Microsoft::WRL::ComPtr<ID3D11Buffer> buffer, Microsoft::WRL::ComPtr<ID3D11ShaderResourceView> view,
+                   Microsoft::WRL::ComPtr<ID3D11Buffer> upload, std::uint32_t slots, std::uint32_t lineVertices)
+        : buffer_(std::move(buffer)), view_(std::move(view)), upload_(std::move(upload)), slots_(slots),
+          lineVertices_(lineVertices)
+    {
+    }
+
+    ID3D11Buffer* Buffer() const { return buffer_.Get(); }
+    ID3D11Buffer* Upload() const { return upload_.Get(); }
+    ID3D11ShaderResourceView* View() const { return view_.Get(); }
+    std::uint32_t Slots() const { return slots_; }
+    std::uint32_t LineVertices() const { return lineVertices_; }
+
+private:
+    Microsoft::WRL::ComPtr<ID3D11Buffer> buffer_;
+    Microsoft::WRL::ComPtr<ID3D11ShaderResourceView> view_;
+    Microsoft::WRL::ComPtr<ID3D11Buffer> upload_; // one line, rewritten with discard
+    std::uint32_t slots_;
+    std::uint32_t lineVertices_;
+};
+
 D3D11_PRIMITIVE_TOPOLOGY ToD3DTopology(Topology topology)
 {
     return topology == Topology::LineStrip ? D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP : D3D11_PRIMITIVE_TOPOLOGY_LINELIST;
@@ -109,55 +136,100 @@ public:
         return true;
     }
 
-    VertexBufferRef CreatePartlyWrittenVertexBuffer(std::size_t vertexCount) override
+    VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) override
     {
-        if (vertexCount == 0 || vertexCount > std::numeric_limits<UINT>::max() / kVertexStride) {
+        const std::uint64_t bytes = std::uint64_t{slots} * lineVertices * kVertexStride;
+        ID3D11Device* device = renderer_->Device();
+        if (device == nullptr || bytes == 0 || bytes > std::numeric_limits<UINT>::max()) {
             return nullptr;
         }
-        // Default usage: each part is copied in by UpdateSubresource, which takes care of a draw of
-        // the previous frame still reading that part.
-        const std::vector<TColorVertex> zeros(vertexCount);
-        return CreateVertexBuffer(renderer_->Device(), zeros, false);
+        // Default usage, read raw by the history program. Each new line goes through a one-line
+        // dynamic buffer and a copy on the device: copying into the ring directly from memory
+        // (UpdateSubresource) makes Wine's Direct3D wait for the frames still reading it.
+        D3D11_BUFFER_DESC desc{};
+        desc.ByteWidth = static_cast<UINT>(bytes);
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        desc.MiscFlags = D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
+        const std::vector<std::byte> zeros(static_cast<std::size_t>(bytes));
+        D3D11_SUBRESOURCE_DATA initialData{};
+        initialData.pSysMem = zeros.data();
+        Microsoft::WRL::ComPtr<ID3D11Buffer> buffer;
+        if (FAILED(device->CreateBuffer(&desc, &initialData, &buffer))) {
+            return nullptr;
+        }
+        D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
+        viewDesc.Format = DXGI_FORMAT_R32_TYPELESS;
+        viewDesc.ViewDimension = D3D11_SRV_DIMENSION_BUFFEREX;
+        viewDesc.BufferEx.FirstElement = 0;
+        viewDesc.BufferEx.NumElements = static_cast<UINT>(bytes / 4);
+        viewDesc.BufferEx.Flags = D3D11_BUFFEREX_SRV_FLAG_RAW;
+        Microsoft::WRL::ComPtr<ID3D11ShaderResourceView> view;
+        if (FAILED(device->CreateShaderResourceView(buffer.Get(), &viewDesc, &view))) {
+            return nullptr;
+        }
+        D3D11_BUFFER_DESC uploadDesc{};
+        uploadDesc.ByteWidth = lineVertices * kVertexStride;
+        uploadDesc.Usage = D3D11_USAGE_DYNAMIC;
+        uploadDesc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
+        uploadDesc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+        Microsoft::WRL::ComPtr<ID3D11Buffer> upload;
+        if (FAILED(device->CreateBuffer(&uploadDesc, nullptr, &upload))) {
+            return nullptr;
+        }
+        return std::make_unique<D3DLineHistory>(std::move(buffer), std::move(view), std::move(upload), slots,
+                                                lineVertices);
     }
 
-    bool WriteVertexRange(IVertexBuffer& buffer, std::size_t first, std::span<const TColorVertex> vertices) override
+    bool WriteHistoryLine(IVertexBuffer& ring, std::uint32_t slot, std::span<const TColorVertex> line) override
     {
-        auto* target = dynamic_cast<D3DVertexBuffer*>(&buffer);
+        auto* target = dynamic_cast<D3DLineHistory*>(&ring);
         ID3D11DeviceContext* context = renderer_->DeviceContext();
-        if (target == nullptr || target->Writable() || context == nullptr || first > target->VertexCount() ||
-            vertices.size() > target->VertexCount() - first) {
+        if (target == nullptr || context == nullptr || slot >= target->Slots() || line.size() > target->LineVertices()) {
             return false;
         }
-        if (vertices.empty()) {
+        if (line.empty()) {
             return true;
         }
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        if (FAILED(context->Map(target->Upload(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
+            return false;
+        }
+        std::memcpy(mapped.pData, line.data(), line.size_bytes());
+        context->Unmap(target->Upload(), 0);
         D3D11_BOX box{};
-        box.left = static_cast<UINT>(first * kVertexStride);
-        box.right = static_cast<UINT>((first + vertices.size()) * kVertexStride);
-        box.top = 0;
+        box.right = static_cast<UINT>(line.size_bytes());
         box.bottom = 1;
-        box.front = 0;
         box.back = 1;
-        context->UpdateSubresource(target->Buffer(), 0, &box, vertices.data(), 0, 0);
+        context->CopySubresourceRegion(target->Buffer(), 0, slot * target->LineVertices() * kVertexStride, 0, 0,
+                                       target->Upload(), 0, &box);
         return true;
     }
 
-    void SetFade(float fade) override
+    void DrawLineHistory(IVertexBuffer& ring, const LineHistoryDraw& draw) override
     {
+        auto* source = dynamic_cast<D3DLineHistory*>(&ring);
         ID3D11DeviceContext* context = renderer_->DeviceContext();
-        if (context == nullptr) {
+        TDXColorShader* colour = renderer_->Shader();
+        // Lines beyond the ring, or vertices beyond a slot, would be read as zeros: refuse them.
+        if (source == nullptr || context == nullptr || colour == nullptr || draw.slots != source->Slots() ||
+            draw.lineVertices != source->LineVertices() || draw.newest >= draw.slots || draw.behind >= draw.slots ||
+            draw.first > draw.lineVertices || draw.count > draw.lineVertices - draw.first) {
             return;
         }
-        if (!(fade > 0.0f)) {
-            context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
+        if (!historyProgramTried_) {
+            historyProgramTried_ = true;
+            historyProgram_ = LineHistoryProgram::Create(renderer_->Device());
+        }
+        if (!historyProgram_) {
             return;
         }
-        if (!fadeState_ && !CreateFadeState()) {
-            return; // drawn unfaded rather than not at all
-        }
-        const float keep = 1.0f - std::min(fade, 1.0f);
-        const float factor[4] = {keep, keep, keep, keep};
-        context->OMSetBlendState(fadeState_.Get(), factor, 0xFFFFFFFFu);
+        historyProgram_->Draw(context, source->View(), draw);
+        // Back to the colour shader for the view's own draws; its matrices come with the next
+        // SetMatrices.
+        colour->Activate(context);
+        ID3D11Buffer* matrices[] = {colour->ConstantBuffer()};
+        context->VSSetConstantBuffers(0, 1, matrices);
     }
 
     std::int32_t Clear(const TFourSingleArray& color) override { return renderer_->Clear(color); }
@@ -200,28 +272,9 @@ public:
     }
 
 private:
-    // source * factor + target * (1 - factor), the factor given per draw.
-    bool CreateFadeState()
-    {
-        ID3D11Device* device = renderer_->Device();
-        if (device == nullptr) {
-            return false;
-        }
-        D3D11_BLEND_DESC desc{};
-        D3D11_RENDER_TARGET_BLEND_DESC& target = desc.RenderTarget[0];
-        target.BlendEnable = TRUE;
-        target.SrcBlend = D3D11_BLEND_BLEND_FACTOR;
-        target.DestBlend = D3D11_BLEND_INV_BLEND_FACTOR;
-        target.BlendOp = D3D11_BLEND_OP_ADD;
-        target.SrcBlendAlpha = D3D11_BLEND_ONE;
-        target.DestBlendAlpha = D3D11_BLEND_ZERO;
-        target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-        target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-        return SUCCEEDED(device->CreateBlendState(&desc, &fadeState_));
-    }
-
     std::unique_ptr<TDXRenderer> renderer_;
-    Microsoft::WRL::ComPtr<ID3D11BlendState> fadeState_;
+    std::unique_ptr<LineHistoryProgram> historyProgram_;
+    bool historyProgramTried_ = false;
 };
 
 class D3DRendererFactory final : public IRendererFactory {

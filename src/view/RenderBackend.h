@@ -20,6 +20,22 @@ using VertexBufferRef = std::unique_ptr<IVertexBuffer>;
 
 enum class Topology { LineList, LineStrip };
 
+// The earlier lines of a view, drawn from a ring of slots: the line of age a (1 .. behind, the
+// oldest first) lies in slot (newest - a) mod slots, stands a * depthStep further back than the
+// newest line and is blended towards fadeColor by a / slots. Each line draws vertices first ..
+// first + count - 1 of its slot as a strip.
+struct LineHistoryDraw {
+    Matrix4 model, view, projection; // the newest line's
+    TFourSingleArray fadeColor;
+    std::uint32_t slots = 0;
+    std::uint32_t newest = 0;
+    std::uint32_t behind = 0;
+    std::uint32_t lineVertices = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    float depthStep = 0.0f;
+};
+
 class IRenderer {
 public:
     virtual ~IRenderer() = default;
@@ -34,14 +50,14 @@ public:
     virtual VertexBufferRef CreateDynamicVertexBuffer(std::span<const TColorVertex> vertices) = 0;
     // Rewrites a dynamic buffer whole with discard; false when it could not be mapped.
     virtual bool WriteDynamicVertexBuffer(IVertexBuffer& buffer, std::span<const TColorVertex> vertices) = 0;
-    // A buffer of vertexCount zero vertices kept on the device and rewritten in parts (the lines
-    // of a history, one per frame); null when creation failed.
-    virtual VertexBufferRef CreatePartlyWrittenVertexBuffer(std::size_t vertexCount) = 0;
-    // Rewrites vertices first .. first + size - 1 of such a buffer; false when they do not fit it.
-    virtual bool WriteVertexRange(IVertexBuffer& buffer, std::size_t first, std::span<const TColorVertex> vertices) = 0;
-    // What is drawn from now on is blended towards what the target already shows by `fade`: 0 draws
-    // as it is (no blending, the default), 1 leaves the target unchanged.
-    virtual void SetFade(float fade) = 0;
+    // A ring of `slots` lines of lineVertices zero vertices each, kept on the device and written one
+    // line at a time (the history of a view); null when creation failed.
+    virtual VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) = 0;
+    // Rewrites one slot of such a ring; false when the line does not fit a slot.
+    virtual bool WriteHistoryLine(IVertexBuffer& ring, std::uint32_t slot, std::span<const TColorVertex> line) = 0;
+    // Draws the lines behind the newest in one call; the matrices and drawing state of Draw are
+    // those of SetMatrices again afterwards once SetMatrices is called.
+    virtual void DrawLineHistory(IVertexBuffer& ring, const LineHistoryDraw& draw) = 0;
 
     // HRESULT-style results: negative is failure.
     virtual std::int32_t Clear(const TFourSingleArray& color) = 0;

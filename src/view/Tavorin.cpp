@@ -624,43 +624,43 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
 
 void TTavorin::AddHistoryLine(IRenderer& device, int lines) {
     const auto slots = static_cast<std::uint32_t>(lines) + 1; // the newest line and `lines` behind it
-    const std::size_t lineVertices = FFTVertexes_.size();
+    const auto lineVertices = static_cast<std::uint32_t>(FFTVertexes_.size());
     const bool sameAxis = historyAxis_.has_value() == lineAxis_.has_value() &&
                           (!lineAxis_ || (historyAxis_->lowHz == lineAxis_->lowHz && historyAxis_->highHz == lineAxis_->highHz &&
                                           historyAxis_->binHz == lineAxis_->binHz));
-    if (!VertexBuffer_History || historySlots_ != slots || !sameAxis) {
-        VertexBuffer_History = device.CreatePartlyWrittenVertexBuffer(slots * lineVertices);
+    if (!VertexBuffer_History || historySlots_ != slots || historyLineVertices_ != lineVertices || !sameAxis) {
+        VertexBuffer_History = device.CreateLineHistory(slots, lineVertices);
         historySlots_ = slots;
+        historyLineVertices_ = lineVertices;
         historyNewest_ = slots - 1;
         historyFilled_ = 0;
         historyAxis_ = lineAxis_;
         if (!VertexBuffer_History) return; // the view draws without its history
     }
     const std::uint32_t slot = (historyNewest_ + 1) % slots;
-    if (!device.WriteVertexRange(*VertexBuffer_History, slot * lineVertices, FFTVertexes_)) return;
+    if (!device.WriteHistoryLine(*VertexBuffer_History, slot, FFTVertexes_)) return;
     historyNewest_ = slot;
     historyFilled_ = std::min(historyFilled_ + 1, slots);
 }
 
-// The lines behind the newest, oldest first, each a step further back and blended further towards
-// what lies behind it.
+// The lines behind the newest in one draw: each a step further back and further faded towards the
+// background.
 void TTavorin::DrawHistory(IRenderer& renderer, VisibleRange range) {
-    constexpr float kDepthStep = 0.4f; // world units between neighbouring lines
-    if (!VertexBuffer_History || historyFilled_ < 2) return;
-    const std::uint32_t behind = historyFilled_ - 1;
-    const std::uint32_t lineVertices = static_cast<std::uint32_t>(FFTVertexes_.size());
+    if (!VertexBuffer_History || historyFilled_ < 2 || range.count == 0) return;
     const double zoom = FGFXZoom.load();
-    const Matrix4 view = SceneViewMatrix(SpectrumCameraX(zoom, FGFXScroll.load()));
-    const Matrix4 projection = SceneProjectionMatrix();
-    for (std::uint32_t age = behind; age >= 1; --age) {
-        Matrix4 model = SpectrumWorldMatrix(zoom);
-        model.m[3][2] = kDepthStep * static_cast<float>(age);
-        renderer.SetMatrices(model, view, projection);
-        renderer.SetFade(static_cast<float>(age) / static_cast<float>(historySlots_));
-        const std::uint32_t slot = (historyNewest_ + historySlots_ - age) % historySlots_;
-        renderer.Draw(VertexBuffer_History.get(), Topology::LineStrip, range.count, slot * lineVertices + range.start);
-    }
-    renderer.SetFade(0.0f);
+    LineHistoryDraw draw;
+    draw.model = SpectrumWorldMatrix(zoom);
+    draw.view = SceneViewMatrix(SpectrumCameraX(zoom, FGFXScroll.load()));
+    draw.projection = SceneProjectionMatrix();
+    draw.fadeColor = ArgbToFloats(FBackgroundColor.load());
+    draw.slots = historySlots_;
+    draw.newest = historyNewest_;
+    draw.behind = historyFilled_ - 1;
+    draw.lineVertices = historyLineVertices_;
+    draw.first = range.start;
+    draw.count = range.count;
+    draw.depthStep = 0.4f; // world units between neighbouring lines
+    renderer.DrawLineHistory(*VertexBuffer_History, draw);
 }
 
 // Time since the previous line, up to a second (a view that stood still starts afresh).

@@ -248,6 +248,7 @@ private:
     // when the number of lines, the FFT size or the axis changes.
     VertexBufferRef VertexBuffer_History;
     std::uint32_t historySlots_ = 0;
+    std::uint32_t historyLineVertices_ = 0;
     std::uint32_t historyNewest_ = 0; // slot of the newest line
     std::uint32_t historyFilled_ = 0; // slots written since the ring started
     std::optional<LogFrequencyAxis> historyAxis_;

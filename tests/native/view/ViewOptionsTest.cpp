@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -219,10 +220,11 @@ TEST_F(ViewOptionsTest, LogarithmicCaptionsStandAtOctavesAndHideTheRest) {
 }
 
 // Three lines of history on 2048 values: a ring of four slots of 2047 vertices. Each frame writes
-// its line into the next slot and draws the lines behind it oldest first, 0.4 world units further
-// back per line and faded by age / 4, before the grid's neighbour, the newest line.
-TEST_F(ViewOptionsTest, HistoryWritesOneLineAFrameAndDrawsTheRestBehindIt) {
+// its line into the next slot and draws the lines behind it in one call before the newest line, 0.4
+// world units apart and faded towards the background colour.
+TEST_F(ViewOptionsTest, HistoryWritesOneLineAFrameAndDrawsTheRestInOneCall) {
     TTavorin& v = MakeFedView();
+    v.SetSpectrumBackColor(0xFF0000FFu); // opaque blue
     ViewOptions o;
     o.historyLines = 3;
     v.SetOptions(o);
@@ -230,29 +232,28 @@ TEST_F(ViewOptionsTest, HistoryWritesOneLineAFrameAndDrawsTheRestBehindIt) {
     factory.log.ForgetCalls();
     v.Render();
     const RenderRecord record = Record();
-    // Frame 6 writes slot 1 (frames 1..4 filled slots 0..3, frame 5 slot 0 again).
-    const std::vector<std::string> writes = [&] {
-        std::vector<std::string> found;
-        for (const std::string& op : record.ops) {
-            if (op.rfind("WriteRange", 0) == 0 || op.rfind("CreatePartly", 0) == 0) found.push_back(op);
-        }
-        return found;
-    }();
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0], "WriteRange(#3,2047,2047)");
-    // Grid, three history lines (ages 3, 2, 1: slots 2, 3, 0), the newest line.
-    ASSERT_EQ(record.draws.size(), 5u);
-    EXPECT_EQ(record.draws[1].start, 2 * 2047u);
-    EXPECT_EQ(record.draws[2].start, 3 * 2047u);
-    EXPECT_EQ(record.draws[3].start, 0u);
-    EXPECT_EQ(record.draws[4].buffer, 2);
-    EXPECT_EQ(record.fades, (std::vector<float>{0.75f, 0.5f, 0.25f, 0.0f}));
-    // Matrices: grid, the three history lines, the line. Their model z steps back 0.4 an age.
-    ASSERT_EQ(record.matrices.size(), 5u);
-    EXPECT_FLOAT_EQ(record.matrices[1].model.m[3][2], 1.2f);
-    EXPECT_FLOAT_EQ(record.matrices[2].model.m[3][2], 0.8f);
-    EXPECT_FLOAT_EQ(record.matrices[3].model.m[3][2], 0.4f);
-    EXPECT_FLOAT_EQ(record.matrices[4].model.m[3][2], 0.0f);
+    // Frames 1..4 filled slots 0..3, frame 5 slot 0 again: frame 6 writes slot 1.
+    std::vector<std::string> history;
+    for (const std::string& op : record.ops) {
+        if (op.find("History") != std::string::npos) history.push_back(op);
+    }
+    EXPECT_EQ(history, (std::vector<std::string>{"WriteHistory(#3,1,2047)", "History(#3)"}));
+    ASSERT_EQ(record.histories.size(), 1u);
+    const LineHistoryDraw& draw = record.histories[0];
+    EXPECT_EQ(draw.slots, 4u);
+    EXPECT_EQ(draw.newest, 1u);
+    EXPECT_EQ(draw.behind, 3u);
+    EXPECT_EQ(draw.lineVertices, 2047u);
+    EXPECT_EQ(draw.first, 0u) << "the whole band: the line's own range";
+    EXPECT_EQ(draw.count, 2046u);
+    EXPECT_FLOAT_EQ(draw.depthStep, 0.4f);
+    EXPECT_EQ(draw.fadeColor.b, 1.0f);
+    EXPECT_EQ(draw.fadeColor.r, 0.0f);
+    // The newest line's own matrices, and the grid and line drawn as in a plain frame.
+    ASSERT_EQ(record.matrices.size(), 2u);
+    EXPECT_EQ(std::memcmp(&draw.model, &record.matrices[1].model, sizeof(Matrix4)), 0);
+    ASSERT_EQ(record.draws.size(), 2u);
+    EXPECT_EQ(record.draws[1].buffer, 2);
 }
 
 TEST_F(ViewOptionsTest, HistoryStartsAfreshWhenItsLengthChangesAndGoesWhenOff) {
@@ -267,16 +268,16 @@ TEST_F(ViewOptionsTest, HistoryStartsAfreshWhenItsLengthChangesAndGoesWhenOff) {
     factory.log.ForgetCalls();
     v.Render();
     RenderRecord record = Record();
-    EXPECT_NE(std::find(record.ops.begin(), record.ops.end(), "CreatePartly(#4,10235)"), record.ops.end())
+    EXPECT_NE(std::find(record.ops.begin(), record.ops.end(), "CreateHistory(#4,5x2047)"), record.ops.end())
         << "five slots of 2047 vertices";
-    EXPECT_EQ(record.draws.size(), 2u) << "one line in a fresh ring: nothing behind it yet";
+    EXPECT_TRUE(record.histories.empty()) << "one line in a fresh ring: nothing behind it yet";
 
     v.SetOptions(ViewOptions{});
     factory.log.ForgetCalls();
     v.Render();
     record = Record();
     EXPECT_EQ(record.draws.size(), 2u);
-    EXPECT_TRUE(record.fades.empty());
+    EXPECT_TRUE(record.histories.empty());
 }
 
 } // namespace

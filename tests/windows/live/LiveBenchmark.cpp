@@ -283,12 +283,21 @@ void HistoryCost()
     if (!view.D3DInit()) throw std::runtime_error("the view has no renderer");
     const Figure plain = Measure([&](long) { view.Render(); });
     PrintFigure("frame without history", plain);
-    ViewOptions options;
-    options.historyLines = kLines;
-    view.SetOptions(options);
-    const Figure history = Measure([&](long) { view.Render(); });
-    PrintFigure("frame with 64 lines of history", history);
-    std::printf("    history adds %.2f us CPU a frame\n", history.cpuMicros - plain.cpuMicros);
+    // One line behind the newest costs what the history's own calls cost; more lines add the
+    // rasteriser's work, which this thread waits for inside Wine's Direct3D (spinning, so it
+    // counts as its CPU).
+    Figure history;
+    for (const int lines : {1, 8, kLines}) {
+        ViewOptions options;
+        options.historyLines = lines;
+        view.SetOptions(options);
+        history = Measure([&](long) { view.Render(); });
+        const std::string name = "frame with " + std::to_string(lines) + " line(s) of history";
+        PrintFigure(name.c_str(), history);
+        std::printf("@ history-lines 4096 %d %.3f %.3f %.1f\n", lines, plain.cpuMicros, history.cpuMicros,
+                    history.wallMicros);
+    }
+    std::printf("    64 lines add %.2f us CPU a frame\n", history.cpuMicros - plain.cpuMicros);
     std::printf("@ history 4096 %d %.3f %.3f\n", kLines, plain.cpuMicros, history.cpuMicros);
 }
 

@@ -34,15 +34,18 @@ public:
     {
         return real_->WriteDynamicVertexBuffer(buffer, vertices);
     }
-    VertexBufferRef CreatePartlyWrittenVertexBuffer(std::size_t vertexCount) override
+    VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) override
     {
-        return real_->CreatePartlyWrittenVertexBuffer(vertexCount);
+        return real_->CreateLineHistory(slots, lineVertices);
     }
-    bool WriteVertexRange(IVertexBuffer& buffer, std::size_t first, std::span<const TColorVertex> vertices) override
+    bool WriteHistoryLine(IVertexBuffer& ring, std::uint32_t slot, std::span<const TColorVertex> line) override
     {
-        return real_->WriteVertexRange(buffer, first, vertices);
+        return real_->WriteHistoryLine(ring, slot, line);
     }
-    void SetFade(float fade) override { real_->SetFade(fade); }
+    void DrawLineHistory(IVertexBuffer& ring, const LineHistoryDraw& draw) override
+    {
+        real_->DrawLineHistory(ring, draw);
+    }
     std::int32_t Clear(const TFourSingleArray& color) override { return real_->Clear(color); }
     std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) override
     {

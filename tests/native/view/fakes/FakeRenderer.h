@@ -43,7 +43,7 @@ struct RenderRecord {
     std::vector<std::string> ops;
     std::vector<TFourSingleArray> clears;
     std::vector<DrawCall> draws;
-    std::vector<float> fades;
+    std::vector<LineHistoryDraw> histories;
     std::vector<MatricesCall> matrices;
     int presents = 0;
     // Buffers written or drawn through a renderer other than the one that made them.
@@ -176,28 +176,26 @@ public:
         });
         return 0;
     }
-    VertexBufferRef CreatePartlyWrittenVertexBuffer(std::size_t vertexCount) override {
+    VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) override {
         if (log_.failDynamicBuffer) return nullptr;
-        auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, true, vertexCount);
-        Op("CreatePartly(#" + std::to_string(buffer->Id()) + "," + std::to_string(vertexCount) + ")");
+        auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, true, std::size_t{slots} * lineVertices);
+        Op("CreateHistory(#" + std::to_string(buffer->Id()) + "," + std::to_string(slots) + "x" +
+           std::to_string(lineVertices) + ")");
         return buffer;
     }
-    bool WriteVertexRange(IVertexBuffer& buffer, std::size_t first, std::span<const TColorVertex> vertices) override {
-        const auto& target = static_cast<FakeVertexBuffer&>(buffer);
-        CheckOwner(&buffer);
-        const std::string range = std::to_string(target.Id()) + "," + std::to_string(first) + "," +
-                                  std::to_string(vertices.size());
-        if (first > target.VertexCount() || vertices.size() > target.VertexCount() - first) {
-            Op("WriteRangeFailed(#" + range + ")");
-            return false;
-        }
-        Op("WriteRange(#" + range + ")");
+    bool WriteHistoryLine(IVertexBuffer& ring, std::uint32_t slot, std::span<const TColorVertex> line) override {
+        const auto& target = static_cast<FakeVertexBuffer&>(ring);
+        CheckOwner(&ring);
+        Op("WriteHistory(#" + std::to_string(target.Id()) + "," + std::to_string(slot) + "," +
+           std::to_string(line.size()) + ")");
         return true;
     }
-    void SetFade(float fade) override {
+    void DrawLineHistory(IVertexBuffer& ring, const LineHistoryDraw& draw) override {
+        const int id = static_cast<FakeVertexBuffer&>(ring).Id();
+        CheckOwner(&ring);
         log_.Update([&](RenderRecord& r) {
-            r.ops.push_back("Fade(" + std::to_string(fade) + ")");
-            r.fades.push_back(fade);
+            r.ops.push_back("History(#" + std::to_string(id) + ")");
+            r.histories.push_back(draw);
         });
     }
     std::int32_t Present() override {
