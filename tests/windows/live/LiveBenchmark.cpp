@@ -298,7 +298,6 @@ void HistoryCost()
                     history.wallMicros);
     }
     std::printf("    64 lines add %.2f us CPU a frame\n", history.cpuMicros - plain.cpuMicros);
-    std::printf("@ history 4096 %d %.3f %.3f\n", kLines, plain.cpuMicros, history.cpuMicros);
 }
 
 struct Tiling {
