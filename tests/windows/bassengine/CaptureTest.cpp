@@ -44,6 +44,7 @@ TEST(BassEngineCapture, ARecordingOfTheSoundServersMonitorHearsAToneOfAnotherPro
     ASSERT_TRUE(tone != nullptr && std::string(tone).rfind("Z:", 0) == 0) << "run through CTest, which names the tone";
     const std::string unixTone = std::string(tone).substr(2);
 
+    if (const char* reason = bassengine_test::NoSoundServerReason()) GTEST_SKIP() << reason;
     const int monitor = MonitorRecordDevice();
     ASSERT_GE(monitor, 0) << "no monitor of the sound server's null sink among the record devices "
                              "(tools/test starts the server)";

@@ -84,6 +84,7 @@ bool ReadUntil(DWORD channel, Reading& reading, std::chrono::seconds limit, Done
 
 TEST(BassEnginePlayback, AStreamPlayedOnTheDefaultDeviceIsHeardOnItsMonitorWhileItsSpectrumShows)
 {
+    if (const char* reason = bassengine_test::NoSoundServerReason()) GTEST_SKIP() << reason;
     const int monitor = MonitorRecordDevice();
     ASSERT_GE(monitor, 0) << "no monitor of the sound server's null sink among the record devices "
                              "(tools/test starts the server)";

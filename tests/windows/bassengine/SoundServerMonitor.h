@@ -4,10 +4,18 @@
 // records whatever is played into the sink.
 #include "bassengine/bass.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace bassengine_test {
+
+// Why this machine has no sound server at all (the emulated 32-bit machine sets it), or null: a
+// test that needs the server skips there with that reason and fails anywhere else.
+inline const char* NoSoundServerReason()
+{
+    return std::getenv("ONDAVIX_NO_SOUND_SERVER");
+}
 
 // The record device number of the null sink's monitor, or -1.
 inline int MonitorRecordDevice()
