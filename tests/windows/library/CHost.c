@@ -5,25 +5,8 @@
 #include <string.h>
 #include <windows.h>
 
+#include "CHostSupport.h"
 #include "ondavix/OndavixDefs.h"
-
-#define CHECK(cond, ...)                                  \
-    do {                                                  \
-        if (!(cond)) {                                    \
-            snprintf(report, reportSize, __VA_ARGS__);    \
-            goto done;                                    \
-        }                                                 \
-    } while (0)
-
-static LRESULT CALLBACK HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
-
-static void Pump(void) {
-    MSG msg;
-    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 int OndavixCHostRun(const wchar_t *dllPath, char *report, size_t reportSize) {
     int ok = 0;
@@ -61,7 +44,7 @@ int OndavixCHostRun(const wchar_t *dllPath, char *report, size_t reportSize) {
           "an export is missing");
 
     memset(&wc, 0, sizeof wc);
-    wc.lpfnWndProc = HostProc;
+    wc.lpfnWndProc = CHostWindowProc;
     wc.hInstance = GetModuleHandleW(NULL);
     wc.lpszClassName = L"OndavixCHost";
     RegisterClassW(&wc);
@@ -69,14 +52,14 @@ int OndavixCHostRun(const wchar_t *dllPath, char *report, size_t reportSize) {
     host = CreateWindowW(L"OndavixCHost", L"C host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
                          frame.right - frame.left, frame.bottom - frame.top, NULL, NULL, wc.hInstance, NULL);
     CHECK(host != NULL, "host window not created");
-    Pump();
+    CHostPump();
 
     memset(&cp, 0, sizeof cp);
     cp.ParentWindow = host;
     cp.Antialiasing = 4;
     view = create(&cp);
     CHECK(view != NULL, "Tavorin_Create gave NULL");
-    Pump();
+    CHostPump();
 
     child = FindWindowExW(host, NULL, L"TTavorin", NULL);
     CHECK(child != NULL, "no TTavorin child window");
@@ -111,7 +94,7 @@ int OndavixCHostRun(const wchar_t *dllPath, char *report, size_t reportSize) {
 done:
     if (view) freeView(view);
     if (host) DestroyWindow(host);
-    Pump();
+    CHostPump();
     if (dll) FreeLibrary(dll);
     return ok;
 }

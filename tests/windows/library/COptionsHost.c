@@ -5,25 +5,8 @@
 #include <string.h>
 #include <windows.h>
 
+#include "CHostSupport.h"
 #include "ondavix/OndavixDefs.h"
-
-#define CHECK(cond, ...)                                  \
-    do {                                                  \
-        if (!(cond)) {                                    \
-            snprintf(report, reportSize, __VA_ARGS__);    \
-            goto done;                                    \
-        }                                                 \
-    } while (0)
-
-static LRESULT CALLBACK OptionsHostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
-
-static void PumpOptionsHost(void) {
-    MSG msg;
-    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 static int SameOptions(const t_Tavorin_Options *a, const t_Tavorin_Options *b) {
     return memcmp(a, b, sizeof *a) == 0;
@@ -56,7 +39,7 @@ int OndavixCOptionsHostRun(const wchar_t *dllPath, char *report, size_t reportSi
     CHECK(create && freeView && getOptions && setOptions && getValueAt, "an export is missing");
 
     memset(&wc, 0, sizeof wc);
-    wc.lpfnWndProc = OptionsHostProc;
+    wc.lpfnWndProc = CHostWindowProc;
     wc.hInstance = GetModuleHandleW(NULL);
     wc.lpszClassName = L"OndavixCOptionsHost";
     RegisterClassW(&wc);
@@ -68,7 +51,7 @@ int OndavixCOptionsHostRun(const wchar_t *dllPath, char *report, size_t reportSi
     cp.Antialiasing = 4;
     view = create(&cp);
     CHECK(view != NULL, "Tavorin_Create gave NULL");
-    PumpOptionsHost();
+    CHostPump();
 
     /* The defaults: the plain view. */
     memset(&o, 0xAB, sizeof o);
@@ -144,7 +127,7 @@ int OndavixCOptionsHostRun(const wchar_t *dllPath, char *report, size_t reportSi
 done:
     if (view) freeView(view);
     if (host) DestroyWindow(host);
-    PumpOptionsHost();
+    CHostPump();
     if (dll) FreeLibrary(dll);
     return ok;
 }
