@@ -159,13 +159,17 @@ std::int32_t ONDAVIX_CALL Tavorin_SetOptions(t_Tavorin_Display Display, const t_
 
 std::int32_t ONDAVIX_CALL Tavorin_GetValueAt(t_Tavorin_Display Display, std::int32_t X, std::int32_t Y,
                                              double* FrequencyHz, double* LevelDb) {
-    if (!FrequencyHz || !LevelDb) return kFailure;
-    return Guarded(Display, [&](TTavorin& view) {
-        const auto value = view.ValueAt(X, Y);
-        if (!value) throw ondavix::OndavixError("no line at that point");
+    TTavorin* view = LiveView(Display);
+    if (!view || !FrequencyHz || !LevelDb) return kFailure;
+    try {
+        const auto value = view->ValueAt(X, Y);
+        if (!value) return kFailure;
         *FrequencyHz = value->hertz;
         *LevelDb = value->levelDb;
-    });
+        return kSuccess;
+    } catch (...) {
+        return kFailure;
+    }
 }
 
 } // extern "C"
