@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,7 +194,9 @@ protected:
 
 std::string Describe(const std::optional<ScreenPoint>& point) {
     if (!point) return "nothing lit";
-    return "(" + std::to_string(point->x) + ", " + std::to_string(point->y) + ")";
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f)", point->x, point->y);
+    return text;
 }
 
 TEST_F(ScreenTest, TheScreenFollowsAMovingPeakFrameAfterFrame) {
