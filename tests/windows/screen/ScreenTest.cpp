@@ -106,6 +106,8 @@ std::optional<ScreenPoint> HighestLitPixel(const ScreenPixels& shot) {
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        peakIndex = 256;
+        peakValue = 1.0f;
         ASSERT_TRUE(library_.Complete()) << "Ondavix.dll not loadable from dist";
         t_Tavorin_CreateParams create{};
         create.ParentWindow = host_.Handle();
@@ -121,6 +123,12 @@ protected:
         ASSERT_NE(inner_, nullptr);
         ASSERT_TRUE(GetClientRect(inner_, &client_));
         area_ = ScreenRectOfClient(inner_);
+        // The first frame may take long (a 32-bit view under emulation needs 15 to 20 s for its
+        // device); the cases time what follows it.
+        const ScreenPoint first = PredictedPeak(peakIndex.load(), 1.0, client_.right, client_.bottom);
+        const auto seen = WaitForPeakAt(first, 90s);
+        ASSERT_TRUE(seen && std::abs(seen->x - first.x) <= 2.0 && std::abs(seen->y - first.y) <= 2.0)
+            << "the view's first frames never reached the screen";
     }
 
     void TearDown() override {
