@@ -19,6 +19,8 @@ struct LogFrequencyAxis {
     double highHz;
     double binHz;
     std::uint32_t fftSize;
+
+    bool operator==(const LogFrequencyAxis&) const = default;
 };
 
 // The axis for a view's settings; nothing when it cannot be drawn (fewer than 4 values, a sample

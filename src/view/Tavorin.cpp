@@ -614,7 +614,7 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
         if (!buffer && !bSuppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
     }
     peakLineBuilt_ = false;
-    if (options.peakHold) BuildPeakVertexes(device, peakHold_.Peaks());
+    if (options.peakHold) BuildPeakVertexes(device, peakHold_.Peaks(), options.peakColor);
     if (options.historyLines > 0) {
         AddHistoryLine(device, options.historyLines);
     } else {
@@ -625,10 +625,8 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
 void TTavorin::AddHistoryLine(IRenderer& device, int lines) {
     const auto slots = static_cast<std::uint32_t>(lines) + 1; // the newest line and `lines` behind it
     const auto lineVertices = static_cast<std::uint32_t>(FFTVertexes_.size());
-    const bool sameAxis = historyAxis_.has_value() == lineAxis_.has_value() &&
-                          (!lineAxis_ || (historyAxis_->lowHz == lineAxis_->lowHz && historyAxis_->highHz == lineAxis_->highHz &&
-                                          historyAxis_->binHz == lineAxis_->binHz));
-    if (!VertexBuffer_History || historySlots_ != slots || historyLineVertices_ != lineVertices || !sameAxis) {
+    if (!VertexBuffer_History || historySlots_ != slots || historyLineVertices_ != lineVertices ||
+        historyAxis_ != lineAxis_) {
         VertexBuffer_History = device.CreateLineHistory(slots, lineVertices);
         historySlots_ = slots;
         historyLineVertices_ = lineVertices;
@@ -673,12 +671,12 @@ double TTavorin::LineElapsedMs() {
 }
 
 // The held peaks as a second line in the peak colour, on the same axis as the line.
-void TTavorin::BuildPeakVertexes(IRenderer& device, std::span<const float> peaks) {
+void TTavorin::BuildPeakVertexes(IRenderer& device, std::span<const float> peaks, std::uint32_t argb) {
     if (PeakVertexes_.size() != FFTVertexes_.size()) PeakVertexes_.assign(FFTVertexes_.size(), TColorVertex{});
     // Failing values were reported by the line itself.
     BuildSpectrumVertices(peaks, FGFXAmplitude.load(), FSpectrumColor.load(), true, PeakVertexes_);
     if (lineAxis_) PlaceOnLogAxis(*lineAxis_, PeakVertexes_);
-    const TFourSingleArray colour = ArgbToFloats(Options().peakColor);
+    const TFourSingleArray colour = ArgbToFloats(argb);
     for (TColorVertex& vertex : PeakVertexes_) {
         vertex.r = colour.r;
         vertex.g = colour.g;

@@ -186,7 +186,7 @@ private:
     void CreateGridBuffer(IRenderer& device, VertexBufferRef& buffer, std::span<const TColorVertex> vertices);
     void BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std::uint32_t channel);
     FetchResult FetchFFTData(std::uint32_t channel, std::span<float> buffer);
-    void BuildPeakVertexes(IRenderer& device, std::span<const float> peaks);
+    void BuildPeakVertexes(IRenderer& device, std::span<const float> peaks, std::uint32_t argb);
     void AddHistoryLine(IRenderer& device, int lines);
     void DrawHistory(IRenderer& renderer, VisibleRange range);
     double LineElapsedMs();

@@ -259,6 +259,21 @@ void LineCosts()
 constexpr int kViewWidth = 400;
 constexpr int kViewHeight = 300;
 
+// A view in the host window at `bounds`, shown, fed by the moving frame through the C callback.
+std::unique_ptr<TTavorin> MakeBenchmarkView(HostWindow& host, IRendererFactory& factory, const BassApi& noBass,
+                                            const Bounds& bounds)
+{
+    TavorinPlatform platform;
+    platform.createWindows = [&host](IViewWindowEvents& events) { return CreateViewWindows(host.Handle(), events); };
+    platform.rendererFactory = &factory;
+    platform.bass = &noBass;
+    auto view = std::make_unique<TTavorin>(platform);
+    view->SetCallbackOnNeedFFTData(MovingFrame);
+    view->Windows().SetViewBounds(bounds);
+    view->Windows().ShowView();
+    return view;
+}
+
 // What 64 lines of history add to a frame at 4096 values: one view drawn by this thread, frame by
 // frame, without and with the history. The difference is the line written into the ring and the
 // 64 draws handed to Direct3D; the rasteriser's work runs on Wine's threads and is not counted here.
@@ -270,16 +285,10 @@ void HistoryCost()
     HostWindow host(kViewWidth, kViewHeight);
     CapturingRendererFactory factory;
     BassApi noBass;
-    TavorinPlatform platform;
-    platform.createWindows = [&host](IViewWindowEvents& events) { return CreateViewWindows(host.Handle(), events); };
-    platform.rendererFactory = &factory;
-    platform.bass = &noBass;
-    TTavorin view(platform);
+    const std::unique_ptr<TTavorin> owned = MakeBenchmarkView(host, factory, noBass, {0, 0, kViewWidth, kViewHeight});
+    TTavorin& view = *owned;
     view.SetAutomaticRendering(false);
-    view.SetCallbackOnNeedFFTData(MovingFrame);
     view.SetBASSFFTFlag(kFourThousandValues);
-    view.Windows().SetViewBounds({0, 0, kViewWidth, kViewHeight});
-    view.Windows().ShowView();
     if (!view.D3DInit()) throw std::runtime_error("the view has no renderer");
     const Figure plain = Measure([&](long) { view.Render(); });
     PrintFigure("frame without history", plain);
@@ -348,14 +357,8 @@ void ViewRates(int viewCount, double seconds)
     BassApi noBass;
     std::vector<std::unique_ptr<TTavorin>> views;
     for (int i = 0; i < viewCount; ++i) {
-        TavorinPlatform platform;
-        platform.createWindows = [&host](IViewWindowEvents& events) { return CreateViewWindows(host.Handle(), events); };
-        platform.rendererFactory = &factory;
-        platform.bass = &noBass;
-        auto view = std::make_unique<TTavorin>(platform);
-        view->SetCallbackOnNeedFFTData(MovingFrame);
-        view->Windows().SetViewBounds({(i % tiles.columns) * kViewWidth, (i / tiles.columns) * kViewHeight, kViewWidth, kViewHeight});
-        view->Windows().ShowView();
+        auto view = MakeBenchmarkView(host, factory, noBass,
+                                      {(i % tiles.columns) * kViewWidth, (i / tiles.columns) * kViewHeight, kViewWidth, kViewHeight});
         view->StartRendering();
         views.push_back(std::move(view));
     }
