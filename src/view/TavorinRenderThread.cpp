@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "view/Tavorin.h"
+#include "view/ThreadName.h"
 
 namespace ondavix {
 
@@ -16,11 +17,8 @@ TTavorinRenderThread::~TTavorinRenderThread() {
 }
 
 void TTavorinRenderThread::Terminate() {
-    {
-        std::lock_guard lock(wakeMutex_);
-        terminated_ = true;
-    }
-    wake_.notify_all();
+    terminated_ = true;
+    pause_.Wake();
 }
 
 void TTavorinRenderThread::WaitFor() {
@@ -28,13 +26,13 @@ void TTavorinRenderThread::WaitFor() {
 }
 
 void TTavorinRenderThread::Execute() {
+    NameCurrentThread(L"Ondavix render");
     try {
         while (!terminated_) {
             FTavorin.Render();
             // The pause between frames ends early when a stop is requested, so that a stop
             // waits only for the frame in progress.
-            std::unique_lock lock(wakeMutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return terminated_.load(); });
+            pause_.Wait(std::chrono::milliseconds(10));
         }
     } catch (...) {
         // A failed frame ends the loop quietly: an exception escaping a thread would end the host

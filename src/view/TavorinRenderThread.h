@@ -1,9 +1,9 @@
 #pragma once
 // The render thread of one view: renders a frame, then waits 10 ms, until asked to stop.
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
+
+#include "view/FramePause.h"
 
 namespace ondavix {
 
@@ -29,8 +29,7 @@ private:
     TTavorin& FTavorin;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
-    std::mutex wakeMutex_;
-    std::condition_variable wake_;
+    FramePause pause_;
     std::thread thread_;
 };
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -78,6 +82,29 @@ TEST_P(StartRenderingTest, CreatesOneRendererAndOneThreadHoweverOftenCalled) {
 
 INSTANTIATE_TEST_SUITE_P(AutomaticRendering, StartRenderingTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
+
+#if defined(__linux__)
+// Profilers and debuggers tell the view's frames from the host's own work by this name.
+TEST_F(ViewLifeCycleTest, FramesRunOnAThreadNamedAfterTheView) {
+    TTavorin& v = MakeView();
+    StopRenderingAtExit stop(view);
+    std::mutex mutex;
+    std::string name;
+    v.SetBeforeD3DRender([&](TTavorin&) {
+        char buffer[16] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        std::lock_guard lock(mutex);
+        name = buffer;
+    });
+    v.StartRendering();
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !name.empty();
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(name, "Ondavix render");
+}
+#endif
 
 TEST_F(ViewLifeCycleTest, D3DInitRendersByItselfOnlyWithAutomaticRendering) {
     TTavorin& v = MakeView();

@@ -166,7 +166,9 @@ TEST_F(ViewOptionsTest, ValueAtReadsTheLineUnderAPoint) {
     EXPECT_NEAR(value->hertz, 1022 * 22050.0 / 2048.0, 1e-6);
     EXPECT_NEAR(value->levelDb, -20.0, 1e-4);
     const auto silent = v.ValueAt(inner.left + 5, middleY);
-    if (silent) EXPECT_EQ(silent->levelDb, -200.0) << "silence reads as -200 dB";
+    if (silent) {
+        EXPECT_EQ(silent->levelDb, -200.0) << "silence reads as -200 dB";
+    }
 
     struct Outside {
         const char* name;

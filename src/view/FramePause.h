@@ -1,0 +1,28 @@
+#pragma once
+// The pause a render thread takes between two frames: a wait of a given length that another
+// thread can end early, for good. On Windows it is an event wait: the standard library's timed
+// waits there round the time up to the next millisecond and add one, which made every 10 ms pause
+// 11.3 ms long (measured under Wine) and cost a view a tenth of its frame rate.
+#include <chrono>
+#include <memory>
+
+namespace ondavix {
+
+class FramePause {
+public:
+    FramePause();
+    ~FramePause();
+    FramePause(const FramePause&) = delete;
+    FramePause& operator=(const FramePause&) = delete;
+
+    // Waits up to `length`; true when Wake was called, before or during the wait.
+    bool Wait(std::chrono::milliseconds length);
+    // Ends the wait in progress and every later one at once.
+    void Wake();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace ondavix

@@ -1,0 +1,43 @@
+// The render thread's pause between frames: a wait that a stop ends at once and for good. These
+// cases run natively and, on the Windows event that replaces the standard wait there, under Wine.
+// A wake that went missing shows as a hang here (a wait of an hour), never as a slow pass.
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "view/FramePause.h"
+
+namespace ondavix {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::milliseconds;
+
+TEST(FramePause, WithoutAWakeTheWaitRunsOutAndSaysSo) {
+    FramePause pause;
+    for (const milliseconds length : {milliseconds(-5), milliseconds(0), milliseconds(1), milliseconds(10)}) {
+        EXPECT_FALSE(pause.Wait(length)) << length.count() << " ms";
+    }
+}
+
+TEST(FramePause, AWakeBeforeTheWaitEndsItAndEveryLaterOne) {
+    FramePause pause;
+    pause.Wake();
+    EXPECT_TRUE(pause.Wait(hours(1)));
+    EXPECT_TRUE(pause.Wait(hours(1)));
+    EXPECT_TRUE(pause.Wait(milliseconds(0)));
+}
+
+TEST(FramePause, AWakeFromAnotherThreadEndsTheWaitInProgress) {
+    FramePause pause;
+    std::thread waker([&pause] {
+        std::this_thread::sleep_for(milliseconds(20));
+        pause.Wake();
+    });
+    EXPECT_TRUE(pause.Wait(hours(1)));
+    waker.join();
+}
+
+} // namespace
+} // namespace ondavix
