@@ -29,10 +29,13 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
+#include "FrameParts.h"
 #include "HostWindow.h"
+#include "LinuxProcessCpu.h"
 #include "LiveHarness.h"
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
@@ -42,6 +45,7 @@
 #include "scene/FrequencyLineMesh.h"
 #include "scene/GridMesh.h"
 #include "view/Tavorin.h"
+#include "view/ThreadName.h"
 #include "widgets/Win32ViewWindows.h"
 
 namespace {
@@ -82,59 +86,6 @@ std::uint64_t ThreadCpu()
     GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user);
     auto ticks = [](const FILETIME& t) { return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
     return ticks(kernel) + ticks(user);
-}
-
-// Reads a small Linux file through Wine's Z: drive.
-std::string ReadLinuxFile(const std::wstring& path)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    char text[1024] = {};
-    DWORD read = 0;
-    ReadFile(file, text, sizeof text - 1, &read, nullptr);
-    CloseHandle(file);
-    return text;
-}
-
-// A process's /proc/<pid>/stat line. ("Z:\\proc\\self" would name the wineserver: Wine resolves
-// that link there.)
-std::string ReadProcStat(const std::wstring& pid) { return ReadLinuxFile(L"Z:\\proc\\" + pid + L"\\stat"); }
-
-// The Linux process that runs this program: the one /proc entry named after it (the kernel keeps
-// 15 characters of the name). Empty when there is not exactly one.
-std::wstring FindOwnLinuxPid()
-{
-    WIN32_FIND_DATAW entry{};
-    const HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &entry);
-    if (find == INVALID_HANDLE_VALUE) return {};
-    std::wstring found;
-    int matches = 0;
-    do {
-        if (entry.cFileName[0] < L'0' || entry.cFileName[0] > L'9') continue;
-        if (ReadProcStat(entry.cFileName).find("(ondavix_live_be)") != std::string::npos) {
-            found = entry.cFileName;
-            ++matches;
-        }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-    return matches == 1 ? found : std::wstring{};
-}
-
-// CPU time of the whole process as Linux counts it (Wine's threads and the Mesa rasterizer's own
-// threads alike), in seconds; negative when it cannot be read.
-double LinuxProcessCpuSeconds()
-{
-    static const std::wstring pid = FindOwnLinuxPid();
-    if (pid.empty()) return -1.0;
-    const std::string text = ReadProcStat(pid);
-    // Fields 14 and 15 (utime, stime) come after the command name in parentheses.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1.0;
-    unsigned long long utime = 0, stime = 0;
-    if (std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) {
-        return -1.0;
-    }
-    return static_cast<double>(utime + stime) / 100.0; // USER_HZ is 100 on Linux
 }
 
 // CPU time of the process as Windows reports it, in seconds.
@@ -320,12 +271,45 @@ Tiling TileViews(int viewCount)
     return {columns, (viewCount + columns - 1) / columns};
 }
 
+// Where one frame's CPU goes, in microseconds per frame presented: the render threads' wall time
+// split into the view's own work, the Direct3D calls and Present, then the CPU of each group of
+// threads as Linux counts it (see ThreadGroupCpuNs), and the process in all. Printed as
+// '@ parts <kind> <views> <part> <us>' lines for tools/bench.
+void PrintFrameParts(const char* kind, int viewCount, double frames, const FramePartTimes::Snapshot& times,
+                     const std::map<std::string, double>& before, const std::map<std::string, double>& after,
+                     double processCpuSeconds)
+{
+    if (frames <= 0 || times.frames <= 0) return;
+    const double perFrame = 1.0 / 1000.0 / times.frames; // ns over the frames the timers saw -> us a frame
+    std::vector<std::pair<std::string, double>> parts = {
+        {"render-own", (times.frameNs - times.direct3dNs - times.presentNs) * perFrame},
+        {"render-direct3d", times.direct3dNs * perFrame},
+        {"render-present", times.presentNs * perFrame},
+    };
+    std::printf("    one frame, us: render thread wall time: own work %.0f, Direct3D calls %.0f, Present %.0f\n",
+                parts[0].second, parts[1].second, parts[2].second);
+    std::printf("    CPU by thread, us a frame:");
+    for (const auto& [group, ns] : after) {
+        const auto start = before.find(group);
+        const double us = (ns - (start == before.end() ? 0.0 : start->second)) / 1000.0 / frames;
+        std::printf(" %s %.0f", group.c_str(), us);
+        parts.emplace_back(group, us);
+    }
+    std::printf("%s\n", after.empty() ? " (not readable here)" : "");
+    if (processCpuSeconds >= 0) parts.emplace_back("process", processCpuSeconds * 1e6 / frames);
+    for (const auto& [part, us] : parts) std::printf("@ parts %s %d %s %.1f\n", kind, viewCount, part.c_str(), us);
+}
+
 // Frames presented and CPU spent over `seconds` while the host thread pumps messages, after half a
-// second of warm-up; prints the figures and an '@ views' line for tools/bench.
-void MeasureRate(const char* kind, int viewCount, double seconds, const std::function<std::uint64_t()>& presents)
+// second of warm-up; prints the figures and an '@ views' line for tools/bench, then where a frame's
+// CPU goes.
+void MeasureRate(const char* kind, int viewCount, double seconds, const std::function<std::uint64_t()>& presents,
+                 const FramePartTimes& parts)
 {
     PumpUntil([] { return false; }, std::chrono::milliseconds(500));
     const std::uint64_t presents0 = presents();
+    const FramePartTimes::Snapshot parts0 = parts.Take();
+    const std::map<std::string, double> threads0 = ThreadGroupCpuNs();
     const double linux0 = LinuxProcessCpuSeconds();
     const double windows0 = WindowsProcessCpuSeconds();
     const auto start = Clock::now();
@@ -334,6 +318,8 @@ void MeasureRate(const char* kind, int viewCount, double seconds, const std::fun
     const double frames = static_cast<double>(presents() - presents0);
     const double linuxCpu = LinuxProcessCpuSeconds() - linux0;
     const double windowsCpu = WindowsProcessCpuSeconds() - windows0;
+    const std::map<std::string, double> threads1 = ThreadGroupCpuNs();
+    const FramePartTimes::Snapshot parts1 = parts.Take();
     const double cpu = linuxCpu >= 0 ? linuxCpu : windowsCpu;
 
     std::printf("  %s, %d view(s), %dx%d each, %.1f s: %.0f frames, %.1f frames/s per view, %.1f frames/s in all\n", kind,
@@ -345,8 +331,13 @@ void MeasureRate(const char* kind, int viewCount, double seconds, const std::fun
                     windowsCpu * 1000.0 / frames, cpu / wall);
         std::printf("@ views %s %d %.3f %.4f %.3f\n", kind, viewCount, frames / wall / viewCount, cpu * 1000.0 / frames,
                     cpu / wall);
+        const FramePartTimes::Snapshot seen{parts1.frameNs - parts0.frameNs, parts1.direct3dNs - parts0.direct3dNs,
+                                            parts1.presentNs - parts0.presentNs, parts1.frames - parts0.frames};
+        PrintFrameParts(kind, viewCount, frames, seen, threads0, threads1, linuxCpu);
     }
 }
+
+thread_local std::chrono::steady_clock::time_point frameStart;
 
 // Views in one host window, tiled; each fed by the moving frame through the C callback.
 void ViewRates(int viewCount, double seconds)
@@ -354,15 +345,23 @@ void ViewRates(int viewCount, double seconds)
     const Tiling tiles = TileViews(viewCount);
     HostWindow host(tiles.columns * kViewWidth, tiles.rows * kViewHeight);
     CapturingRendererFactory factory;
+    FramePartTimes parts;
+    TimedRendererFactory timed(factory, parts);
     BassApi noBass;
     std::vector<std::unique_ptr<TTavorin>> views;
     for (int i = 0; i < viewCount; ++i) {
-        auto view = MakeBenchmarkView(host, factory, noBass,
+        auto view = MakeBenchmarkView(host, timed, noBass,
                                       {(i % tiles.columns) * kViewWidth, (i / tiles.columns) * kViewHeight, kViewWidth, kViewHeight});
+        // A frame runs from the view's before-render event to its after-render event, on its thread.
+        view->SetBeforeD3DRender([](TTavorin&) { frameStart = std::chrono::steady_clock::now(); });
+        view->SetAfterD3DRender([&parts](TTavorin&) {
+            parts.frameNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - frameStart).count();
+            ++parts.frames;
+        });
         view->StartRendering();
         views.push_back(std::move(view));
     }
-    MeasureRate("ondavix", viewCount, seconds, [&factory] { return factory.Presents(); });
+    MeasureRate("ondavix", viewCount, seconds, [&factory] { return factory.Presents(); }, parts);
     views.clear();
 }
 
@@ -371,7 +370,8 @@ void ViewRates(int viewCount, double seconds)
 // size on a thread of its own with the render thread's 10 ms sleep.
 class BareDevice {
 public:
-    BareDevice(HWND host, int left, int top, std::atomic<std::uint64_t>& presents) : presents_(presents)
+    BareDevice(HWND host, int left, int top, std::atomic<std::uint64_t>& presents, FramePartTimes& times)
+        : presents_(presents), times_(times)
     {
         window_ = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, left, top, kViewWidth, kViewHeight, host, nullptr,
                                 nullptr, nullptr);
@@ -492,24 +492,34 @@ private:
 
     void Run()
     {
+        NameCurrentThread(L"bare render");
         const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         while (!stop_) {
-            context_->ClearRenderTargetView(target_.Get(), background);
-            context_->ClearDepthStencilView(depthView_.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
-            Draw(grid_.Get(), D3D11_PRIMITIVE_TOPOLOGY_LINELIST, kGridVertexCount);
-            D3D11_MAPPED_SUBRESOURCE mapped{};
-            if (SUCCEEDED(context_->Map(lineBuffer_.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
-                std::memcpy(mapped.pData, line_.data(), line_.size() * sizeof(TColorVertex));
-                context_->Unmap(lineBuffer_.Get(), 0);
+            {
+                const PartTimer frame(times_.frameNs);
+                {
+                    const PartTimer calls(times_.direct3dNs);
+                    context_->ClearRenderTargetView(target_.Get(), background);
+                    context_->ClearDepthStencilView(depthView_.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+                    Draw(grid_.Get(), D3D11_PRIMITIVE_TOPOLOGY_LINELIST, kGridVertexCount);
+                    D3D11_MAPPED_SUBRESOURCE mapped{};
+                    if (SUCCEEDED(context_->Map(lineBuffer_.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
+                        std::memcpy(mapped.pData, line_.data(), line_.size() * sizeof(TColorVertex));
+                        context_->Unmap(lineBuffer_.Get(), 0);
+                    }
+                    Draw(lineBuffer_.Get(), D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP, static_cast<UINT>(line_.size() - 1));
+                }
+                const PartTimer present(times_.presentNs);
+                swapChain_->Present(0, 0);
             }
-            Draw(lineBuffer_.Get(), D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP, static_cast<UINT>(line_.size() - 1));
-            swapChain_->Present(0, 0);
+            ++times_.frames;
             ++presents_;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 
     std::atomic<std::uint64_t>& presents_;
+    FramePartTimes& times_;
     HWND window_ = nullptr;
     ComPtr<IDXGISwapChain> swapChain_;
     ComPtr<ID3D11Device> device_;
@@ -532,12 +542,13 @@ void BareRates(int viewCount, double seconds)
     const Tiling tiles = TileViews(viewCount);
     HostWindow host(tiles.columns * kViewWidth, tiles.rows * kViewHeight);
     std::atomic<std::uint64_t> presents{0};
+    FramePartTimes parts;
     std::vector<std::unique_ptr<BareDevice>> devices;
     for (int i = 0; i < viewCount; ++i) {
         devices.push_back(std::make_unique<BareDevice>(host.Handle(), (i % tiles.columns) * kViewWidth,
-                                                       (i / tiles.columns) * kViewHeight, presents));
+                                                       (i / tiles.columns) * kViewHeight, presents, parts));
     }
-    MeasureRate("bare", viewCount, seconds, [&presents] { return presents.load(); });
+    MeasureRate("bare", viewCount, seconds, [&presents] { return presents.load(); }, parts);
     devices.clear();
 }
 
