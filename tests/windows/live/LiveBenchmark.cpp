@@ -384,6 +384,18 @@ public:
         if (thread_.joinable()) thread_.join();
         shader_.reset();
         if (context_) context_->ClearState();
+        // The swap chain goes before its window: Wine's Vulkan presentation fails on a surface whose
+        // window is gone (a double free at process exit, seen with eight bare devices).
+        lineBuffer_.Reset();
+        grid_.Reset();
+        rasterizer_.Reset();
+        depthState_.Reset();
+        depthView_.Reset();
+        depthBuffer_.Reset();
+        target_.Reset();
+        context_.Reset();
+        device_.Reset();
+        swapChain_.Reset();
         if (window_) DestroyWindow(window_);
     }
     BareDevice(const BareDevice&) = delete;
