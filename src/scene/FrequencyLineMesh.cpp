@@ -57,6 +57,12 @@ float SpectrumXStep(std::uint32_t fftSize) {
 std::size_t BuildSpectrumVertices(std::span<const float> values, double storedAmplitude,
                                   std::uint8_t spectrumColor, bool suppressErrors,
                                   std::span<TColorVertex> out) {
+    return BuildSpectrumVertices(BestWideBlock(), values, storedAmplitude, spectrumColor, suppressErrors, out);
+}
+
+std::size_t BuildSpectrumVertices(WideBlockKind wideBlock, std::span<const float> values, double storedAmplitude,
+                                  std::uint8_t spectrumColor, bool suppressErrors,
+                                  std::span<TColorVertex> out) {
     std::size_t written = 0;
     const bool knownScheme = spectrumColor == kSpectrumYellowRed || spectrumColor == kSpectrumBlueRed;
     if (knownScheme && !values.empty()) {
@@ -68,7 +74,7 @@ std::size_t BuildSpectrumVertices(std::span<const float> values, double storedAm
         // Sixteen at a time where the processor can, one at a time for the rest: the end of the
         // line, indexes beyond exact floats, and any block with a failing vertex, which only the
         // one-at-a-time path reports or leaves out.
-        const bool wide = !amplitudeNegative && WideSpectrumBlockAvailable();
+        const bool wide = !amplitudeNegative && wideBlock != WideBlockKind::None;
         // Value 0 is the constant part of the signal and is never drawn.
         std::size_t i = 1;
         while (i < values.size() && written < out.size()) {
@@ -77,8 +83,8 @@ std::size_t BuildSpectrumVertices(std::span<const float> values, double storedAm
                                                      (out.size() - written) / kWideSpectrumBlock,
                                                      (kExactFloatIndexes - i) / kWideSpectrumBlock});
                 const std::size_t done =
-                    BuildWideSpectrumBlocks(values.data() + i, blocks, static_cast<std::uint32_t>(i), amplitudeFactor,
-                                            xStep, spectrumColor, out.data() + written);
+                    BuildWideSpectrumBlocks(wideBlock, values.data() + i, blocks, static_cast<std::uint32_t>(i),
+                                            amplitudeFactor, xStep, spectrumColor, out.data() + written);
                 i += done * kWideSpectrumBlock;
                 written += done * kWideSpectrumBlock;
             }

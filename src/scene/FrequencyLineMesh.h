@@ -6,6 +6,7 @@
 #include <span>
 
 #include "scene/ColorVertex.h"
+#include "scene/WideBlockKind.h"
 
 namespace ondavix {
 
@@ -36,6 +37,12 @@ float SpectrumXStep(std::uint32_t fftSize);
 // vertex, or are zero when none was written, so the buffer never holds stale data. When out has
 // fewer slots than vertices, the vertices beyond its end are dropped.
 std::size_t BuildSpectrumVertices(std::span<const float> values, double storedAmplitude,
+                                  std::uint8_t spectrumColor, bool suppressErrors,
+                                  std::span<TColorVertex> out);
+
+// The same with the blocks of the given kind instead of the fastest one, so that every kind can be
+// compared and measured. The kind must run here (WideBlockRuns).
+std::size_t BuildSpectrumVertices(WideBlockKind wideBlock, std::span<const float> values, double storedAmplitude,
                                   std::uint8_t spectrumColor, bool suppressErrors,
                                   std::span<TColorVertex> out);
 

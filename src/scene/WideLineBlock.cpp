@@ -1,184 +1,64 @@
 #include "scene/WideLineBlock.h"
 
-#include <array>
-#include <limits>
-
-#include "scene/FloatNarrowing.h"
 #include "scene/FrequencyLineMesh.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-// GCC 12's AVX-512 header starts some intrinsics from deliberately undefined registers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#define ONDAVIX_WIDE_BLOCK 1
-#endif
+#include "scene/WideLineKernels.h"
 
 namespace ondavix {
-
-#if ONDAVIX_WIDE_BLOCK
 namespace {
 
-// Where each of a vertex's seven floats comes from: the x or y row, the scheme's varying colour
-// channel, or one of three constants.
-enum class Field { X, Y, Varying, Depth, One, Zero };
-constexpr std::size_t kFloatsPerVertex = sizeof(TColorVertex) / sizeof(float);
-constexpr std::size_t kStores = kWideSpectrumBlock * kFloatsPerVertex / 16; // 7 stores of 16 floats
-
-constexpr float kLineDepth = -0.01f;
-
-// How 16 interleaved vertices are put together, 16 floats per store, with one shuffle each (the
-// shuffle unit, more than the arithmetic, bounds this loop): x and y come from one two-source
-// shuffle that also puts y where the varying colour channel goes; yellow-red then turns those
-// lanes into 1 - min(y, 1) in place; the constants stand ready in a template.
-struct Interleave {
-    std::array<std::array<std::int32_t, 16>, kStores> fromXY{}; // x: vertex, y and varying: 16 + vertex
-    std::array<std::array<float, 16>, kStores> constants{};
-    std::array<std::uint16_t, kStores> constantLanes{};
-    std::array<std::uint16_t, kStores> varyingLanes{};
+struct ProcessorSupport {
+    bool avx2 = false;
+    bool avx512 = false;
 };
 
-constexpr float ConstantValue(Field f) {
-    return f == Field::Depth ? kLineDepth : f == Field::One ? 1.0f : 0.0f;
-}
-
-constexpr Interleave MakeInterleave(const std::array<Field, kFloatsPerVertex>& fields) {
-    Interleave s;
-    for (std::size_t store = 0; store < kStores; ++store) {
-        for (std::size_t lane = 0; lane < 16; ++lane) {
-            const std::size_t at = store * 16 + lane;
-            const auto vertex = static_cast<std::int32_t>(at / kFloatsPerVertex);
-            const auto bit = static_cast<std::uint16_t>(1u << lane);
-            switch (const Field f = fields[at % kFloatsPerVertex]) {
-            case Field::X:
-                s.fromXY[store][lane] = vertex;
-                break;
-            case Field::Y:
-                s.fromXY[store][lane] = 16 + vertex;
-                break;
-            case Field::Varying:
-                s.fromXY[store][lane] = 16 + vertex;
-                s.varyingLanes[store] = static_cast<std::uint16_t>(s.varyingLanes[store] | bit);
-                break;
-            default:
-                s.constants[store][lane] = ConstantValue(f);
-                s.constantLanes[store] = static_cast<std::uint16_t>(s.constantLanes[store] | bit);
-            }
-        }
-    }
-    return s;
-}
-
-// Yellow-red varies green (1 - min(y, 1)); blue-red varies red (y).
-constexpr Interleave kYellowRed =
-    MakeInterleave({Field::X, Field::Y, Field::Depth, Field::One, Field::Varying, Field::Zero, Field::One});
-constexpr Interleave kBlueRed =
-    MakeInterleave({Field::X, Field::Y, Field::Depth, Field::Varying, Field::Zero, Field::One, Field::One});
-
-// Heights of 8 values that are not negative, and the lanes whose finite height overflows float.
-__attribute__((target("avx512f"))) inline __m256 Heights(__m256 values, __m512d amplitudeFactor,
-                                                        __mmask8& overflows) {
-    // sqrt(sqrt(v)) then the product, each rounded to double exactly as one value at a time does.
-    const __m512d y = _mm512_mul_pd(amplitudeFactor, _mm512_sqrt_pd(_mm512_sqrt_pd(_mm512_cvtps_pd(values))));
-    const __m512d magnitude = _mm512_abs_pd(y);
-    overflows = _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(kFloatOverflowThreshold), _CMP_GE_OQ) &
-                _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(std::numeric_limits<double>::infinity()), _CMP_NEQ_OQ);
-    // Round to nearest, as the narrowing does for every height that does not fail.
-    return _mm512_cvtpd_ps(y);
-}
-
-// The two halves of a 16-lane float register as one.
-__attribute__((target("avx512f"))) inline __m512 Join(__m256 low, __m256 high) {
-    return _mm512_castpd_ps(
-        _mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(low)), _mm256_castps_pd(high), 1));
-}
-
-__attribute__((target("avx512f"))) inline __m256 HighHalf(__m512 v) {
-    return _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1));
-}
-
-template <bool yellowRed>
-__attribute__((target("avx512f"))) std::size_t BuildBlocks(const float* values, std::size_t blocks,
-                                                          std::uint32_t firstIndex, double amplitudeFactor,
-                                                          float xStep, TColorVertex* out) {
-    const Interleave& interleave = yellowRed ? kYellowRed : kBlueRed;
-    const __m512 zero = _mm512_setzero_ps();
-    const __m512 one = _mm512_set1_ps(1.0f);
-    const __m512 quietNaN = _mm512_set1_ps(std::numeric_limits<float>::quiet_NaN());
-    const __m512d a = _mm512_set1_pd(amplitudeFactor);
-    const __m512 step = _mm512_set1_ps(xStep);
-    __m512i indexes = _mm512_add_epi32(_mm512_set1_epi32(static_cast<std::int32_t>(firstIndex)),
-                                       _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    const __m512i sixteen = _mm512_set1_epi32(16);
-    float* target = reinterpret_cast<float*>(out);
-
-    std::size_t done = 0;
-    for (; done < blocks; ++done, values += kWideSpectrumBlock, target += kWideSpectrumBlock * kFloatsPerVertex) {
-        const __m512 v = _mm512_loadu_ps(values);
-        const __mmask16 negative = _mm512_cmp_ps_mask(v, zero, _CMP_LT_OQ);
-        // A negative value fails its vertex: the block goes to the one-at-a-time path before any
-        // root of it is taken (a host that unmasked the invalid-operation trap would otherwise get
-        // one that path never raises).
-        if (negative != 0) break;
-        __mmask8 overflowLow = 0;
-        __mmask8 overflowHigh = 0;
-        const __m256 low = Heights(_mm512_castps512_ps256(v), a, overflowLow);
-        const __m256 high = Heights(HighHalf(v), a, overflowHigh);
-        if ((overflowLow | overflowHigh) != 0) break;
-        // Every NaN height is the one quiet NaN the narrowing gives, whatever payload or sign the
-        // processor's arithmetic left in it.
-        __m512 y = Join(low, high);
-        y = _mm512_mask_mov_ps(y, _mm512_cmp_ps_mask(y, y, _CMP_UNORD_Q), quietNaN);
-
-        // i * xstep is exact in double for i below 2^24; the float product rounds that exact value
-        // once, as the narrowing of the double product does.
-        const __m512 x = _mm512_mul_ps(_mm512_cvtepi32_ps(indexes), step);
-        indexes = _mm512_add_epi32(indexes, sixteen);
-
-#pragma GCC unroll 7
-        for (std::size_t store = 0; store < kStores; ++store) {
-            __m512 vertices = _mm512_permutex2var_ps(x, _mm512_loadu_si512(interleave.fromXY[store].data()), y);
-            if constexpr (yellowRed) {
-                // min(y, 1) takes 1 for a NaN y, as the scalar comparison does.
-                vertices = _mm512_mask_sub_ps(vertices, interleave.varyingLanes[store], one,
-                                              _mm512_min_ps(vertices, one));
-            }
-            vertices = _mm512_mask_mov_ps(vertices, interleave.constantLanes[store],
-                                          _mm512_loadu_ps(interleave.constants[store].data()));
-            _mm512_storeu_ps(target + store * 16, vertices);
-        }
-    }
-    return done;
+// libgcc's detection reports AVX2 and AVX-512F only where the operating system also saves their
+// registers (OSXSAVE, then XCR0 read with XGETBV), so the answer covers both.
+const ProcessorSupport& Support() {
+    static const ProcessorSupport support = [] {
+        ProcessorSupport s;
+#if ONDAVIX_WIDE_BLOCKS
+        __builtin_cpu_init();
+        s.avx2 = __builtin_cpu_supports("avx2") != 0;
+        s.avx512 = __builtin_cpu_supports("avx512f") != 0;
+#endif
+        return s;
+    }();
+    return support;
 }
 
 } // namespace
 
-bool WideSpectrumBlockAvailable() {
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
-    }();
-    return available;
+bool WideBlockRuns(WideBlockKind kind) {
+    switch (kind) {
+    case WideBlockKind::Avx2:
+        return Support().avx2;
+    case WideBlockKind::Avx512:
+        return Support().avx512;
+    case WideBlockKind::None:
+        break;
+    }
+    return true;
 }
 
-std::size_t BuildWideSpectrumBlocks(const float* values, std::size_t blocks, std::uint32_t firstIndex,
-                                    double amplitudeFactor, float xStep, std::uint8_t scheme, TColorVertex* out) {
-    return scheme == kSpectrumYellowRed ? BuildBlocks<true>(values, blocks, firstIndex, amplitudeFactor, xStep, out)
-                                        : BuildBlocks<false>(values, blocks, firstIndex, amplitudeFactor, xStep, out);
+WideBlockKind BestWideBlock() {
+    return WideBlockRuns(WideBlockKind::Avx512) ? WideBlockKind::Avx512
+           : WideBlockRuns(WideBlockKind::Avx2) ? WideBlockKind::Avx2
+                                                : WideBlockKind::None;
 }
 
-#pragma GCC diagnostic pop
-#else
-
-bool WideSpectrumBlockAvailable() { return false; }
-
-std::size_t BuildWideSpectrumBlocks(const float*, std::size_t, std::uint32_t, double, float, std::uint8_t, TColorVertex*) {
+std::size_t BuildWideSpectrumBlocks(WideBlockKind kind, const float* values, std::size_t blocks,
+                                    std::uint32_t firstIndex, double amplitudeFactor, float xStep,
+                                    std::uint8_t scheme, TColorVertex* out) {
+    const bool yellowRed = scheme == kSpectrumYellowRed;
+    switch (kind) {
+    case WideBlockKind::Avx2:
+        return BuildSpectrumBlocksAvx2(values, blocks, firstIndex, amplitudeFactor, xStep, yellowRed, out);
+    case WideBlockKind::Avx512:
+        return BuildSpectrumBlocksAvx512(values, blocks, firstIndex, amplitudeFactor, xStep, yellowRed, out);
+    case WideBlockKind::None:
+        break;
+    }
     return 0;
 }
-
-#endif
 
 } // namespace ondavix

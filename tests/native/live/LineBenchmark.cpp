@@ -7,6 +7,11 @@
 // The host callback copies a prepared frame and moves a peak in it: what a host spends making
 // its frame is its own cost, not the line's.
 //
+// The table's vertices are built with the fastest wide block this processor runs. After it, one
+// line per FFT size and kind of block the processor runs gives the vertices' cost with that kind,
+// so that slower kinds are measured on a processor that would not choose them:
+//   vertices-by-kind FFT_SIZE KIND US   (KIND: avx512, avx2 or one-at-a-time)
+//
 // Usage: ondavix_line_benchmark [SECONDS]   CPU seconds per figure, 0.5 unless given
 #include <algorithm>
 #include <chrono>
@@ -20,6 +25,7 @@
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
 #include "scene/FrequencyLineMesh.h"
+#include "scene/WideLineBlock.h"
 
 namespace {
 
@@ -47,6 +53,29 @@ double ThreadCpuSeconds()
 }
 
 double secondsPerFigure = 0.5;
+
+// The kind's name as one word, for the figures' lines.
+const char* KindWord(WideBlockKind kind)
+{
+    switch (kind) {
+    case WideBlockKind::Avx2:
+        return "avx2";
+    case WideBlockKind::Avx512:
+        return "avx512";
+    case WideBlockKind::None:
+        break;
+    }
+    return "one-at-a-time";
+}
+
+// A frame of size values as the table's host gives it, for the figures per kind.
+std::vector<float> SlopeFrame(std::uint32_t size)
+{
+    std::vector<float> values(size);
+    for (std::uint32_t i = 0; i < size; ++i) values[i] = 0.5f / static_cast<float>(1 + i);
+    values[size / 3] += 0.8f;
+    return values;
+}
 
 // Microseconds of this thread's CPU per call of body: the fastest of many short batches (about a
 // millisecond each) over secondsPerFigure. On a machine shared with other work the other threads
@@ -114,6 +143,21 @@ int main(int argc, char** argv)
         std::printf("%8u %10zu %12.2f %12.2f %12.2f %12.2f %12.2f %8.1f\n", size, bytes, fetchMicros, vertices, copy,
                     line, floor, line / floor);
         if (gpuSide[0].y < -1.0f) std::printf("!"); // keeps the copies
+    }
+
+    std::printf("\nvertices us by kind of wide block (the table above takes %s):\n", KindWord(BestWideBlock()));
+    for (const std::uint32_t size : {128u, 2048u, 16384u}) {
+        const std::vector<float> values = SlopeFrame(size);
+        std::vector<TColorVertex> vertexes(size - 1);
+        for (const WideBlockKind kind : {WideBlockKind::Avx512, WideBlockKind::Avx2, WideBlockKind::None}) {
+            if (!WideBlockRuns(kind)) {
+                std::printf("vertices-by-kind %8u %-14s not run: this processor lacks it\n", size, KindWord(kind));
+                continue;
+            }
+            const double micros = CpuMicrosPerCall(
+                [&](long) { BuildSpectrumVertices(kind, values, 1.0, kSpectrumYellowRed, false, vertexes); });
+            std::printf("vertices-by-kind %8u %-14s %12.2f\n", size, KindWord(kind), micros);
+        }
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // The line builder against its original one-vertex-at-a-time formulation, kept here as the
 // reference: for every frame, amplitude, scheme and error mode the two must agree to the bit,
-// in the vertices, the count written, the slots filled after it and the error raised.
+// in the vertices, the count written, the slots filled after it and the error raised. Every kind
+// of wide block this processor runs is compared (each a case of its own); a kind it cannot run is
+// reported as skipped.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -10,7 +12,9 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,12 @@
 #include "scene/WideLineBlock.h"
 
 namespace ondavix {
+
+// Names the kind in GoogleTest's messages instead of its byte.
+void PrintTo(WideBlockKind kind, std::ostream* os) {
+    *os << WideBlockName(kind);
+}
+
 namespace {
 
 using testing::FromBits;
@@ -143,9 +153,13 @@ struct Frame {
     std::vector<float> values;
 };
 
-// Every combination of amplitude, scheme, error mode and output size, for one frame; returns how
-// many mismatched, each reported.
-int CompareAllWays(const Frame& frame, const std::vector<double>& amplitudes) {
+// Every combination of amplitude, scheme, error mode and output size, for one frame, the builder
+// taking blocks of the given kind; returns how many mismatched, each reported.
+int CompareAllWays(WideBlockKind kind, const Frame& frame, const std::vector<double>& amplitudes) {
+    const auto build = [kind](std::span<const float> values, double amplitude, std::uint8_t scheme, bool suppress,
+                              std::span<TColorVertex> out) {
+        return BuildSpectrumVertices(kind, values, amplitude, scheme, suppress, out);
+    };
     int mismatches = 0;
     const std::size_t vertices = frame.values.empty() ? 0 : frame.values.size() - 1;
     // Exactly the line, a few slots short (the end dropped mid-block), a few over (filled).
@@ -156,10 +170,11 @@ int CompareAllWays(const Frame& frame, const std::vector<double>& amplitudes) {
                 for (const std::size_t slots : slotCounts) {
                     const Outcome want =
                         Run(reference::BuildSpectrumVertices, frame.values, amplitude, scheme, suppress, slots);
-                    const Outcome got = Run(BuildSpectrumVertices, frame.values, amplitude, scheme, suppress, slots);
+                    const Outcome got = Run(build, frame.values, amplitude, scheme, suppress, slots);
                     if (want.bytes != got.bytes || want.written != got.written || want.error != got.error) {
                         ++mismatches;
-                        ADD_FAILURE() << frame.name << ", amplitude " << amplitude << ", scheme " << int{scheme}
+                        ADD_FAILURE() << WideBlockName(kind) << " blocks, " << frame.name << ", amplitude "
+                                      << amplitude << ", scheme " << int{scheme}
                                       << (suppress ? ", errors suppressed" : "") << ", " << slots
                                       << " slots: written " << got.written << " (want " << want.written
                                       << "), error '" << got.error << "' (want '" << want.error
@@ -226,45 +241,111 @@ Frame Sprinkled(std::string name, std::size_t size, float filler, float value, s
     return f;
 }
 
-TEST(SpectrumVerticesBitIdentity, EdgeValuesAloneAndAmongOthers) {
+// Each case runs once per kind of wide block; a kind this processor cannot run is skipped by name,
+// so that a run here is never taken for one that compared it.
+class SpectrumVerticesBitIdentity : public ::testing::TestWithParam<WideBlockKind> {
+protected:
+    void SetUp() override {
+        if (!WideBlockRuns(GetParam())) {
+            GTEST_SKIP() << WideBlockName(GetParam()) << " blocks: this processor cannot run them, not compared";
+        }
+    }
+    WideBlockKind kind = GetParam();
+};
+
+std::string CaseName(const ::testing::TestParamInfo<WideBlockKind>& info) {
+    switch (info.param) {
+    case WideBlockKind::Avx2:
+        return "Avx2";
+    case WideBlockKind::Avx512:
+        return "Avx512";
+    case WideBlockKind::None:
+        break;
+    }
+    return "OneAtATime";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWideBlockKind, SpectrumVerticesBitIdentity, ::testing::ValuesIn(kEveryWideBlockKind),
+                         CaseName);
+
+// The comparisons below would pass unnoticed if a kind's blocks never ran (its builder leaving
+// every value to the one-at-a-time path): a frame of ordinary values must go through them whole,
+// except with kind None, which builds no block.
+TEST_P(SpectrumVerticesBitIdentity, OrdinaryValuesGoThroughTheBlocks) {
+    const std::size_t blocks = 4;
+    std::vector<float> values(blocks * kWideSpectrumBlock);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = 0.5f / static_cast<float>(1 + i);
+    std::vector<TColorVertex> out(values.size());
+    const double factor = std::sqrt(std::sqrt(2.0)) * 0.75;
+    const float xStep = 2048.0f / 64.0f;
+    for (const std::uint8_t scheme : {kSpectrumYellowRed, kSpectrumBlueRed}) {
+        const std::size_t built =
+            BuildWideSpectrumBlocks(kind, values.data(), blocks, 1, factor, xStep, scheme, out.data());
+        if (kind == WideBlockKind::None) {
+            EXPECT_EQ(built, 0u);
+            continue;
+        }
+        EXPECT_EQ(built, blocks) << WideBlockName(kind) << ", scheme " << int{scheme};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::optional<TColorVertex> want =
+                reference::LineVertex(1 + i, values[i], factor, false, xStep, scheme);
+            ASSERT_TRUE(want);
+            EXPECT_EQ(std::memcmp(&*want, &out[i], sizeof(TColorVertex)), 0)
+                << WideBlockName(kind) << ", scheme " << int{scheme} << ", vertex " << i;
+        }
+    }
+}
+
+TEST(WideBlockChoice, TheBestKindRunsHereAndNoFasterOneDoes) {
+    const WideBlockKind best = BestWideBlock();
+    const WideBlockKind fastestRunning = WideBlockRuns(WideBlockKind::Avx512) ? WideBlockKind::Avx512
+                                         : WideBlockRuns(WideBlockKind::Avx2) ? WideBlockKind::Avx2
+                                                                              : WideBlockKind::None;
+    EXPECT_EQ(best, fastestRunning);
+    EXPECT_TRUE(WideBlockRuns(WideBlockKind::None));
+    std::printf("[   NOTE   ] spectrum vertices here: %s blocks\n", WideBlockName(best));
+}
+
+TEST_P(SpectrumVerticesBitIdentity, EdgeValuesAloneAndAmongOthers) {
     const std::vector<double> amplitudes = Amplitudes();
     int mismatches = 0;
     for (const float edge : EdgeValues()) {
         const std::string bits = "0x" + ::testing::internal::String::FormatHexUInt32(testing::Bits(edge));
         // A whole frame of it (four wide blocks and a tail), then one among ordinary values at the
         // first and last place of a block, mid-block and in the tail.
-        mismatches += CompareAllWays(Sprinkled("all " + bits, 69, edge, edge, {}), amplitudes);
-        mismatches += CompareAllWays(Sprinkled("among ordinary " + bits, 69, 0.25f, edge, {1, 16, 17, 40, 66, 68}), amplitudes);
-        mismatches += CompareAllWays(Sprinkled("among silence " + bits, 128, 0.0f, edge, {33, 100}), amplitudes);
+        mismatches += CompareAllWays(kind, Sprinkled("all " + bits, 69, edge, edge, {}), amplitudes);
+        mismatches += CompareAllWays(kind, Sprinkled("among ordinary " + bits, 69, 0.25f, edge, {1, 16, 17, 40, 66, 68}),
+                                     amplitudes);
+        mismatches += CompareAllWays(kind, Sprinkled("among silence " + bits, 128, 0.0f, edge, {33, 100}), amplitudes);
     }
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(SpectrumVerticesBitIdentity, EveryEdgeValueInOneFrame) {
+TEST_P(SpectrumVerticesBitIdentity, EveryEdgeValueInOneFrame) {
     const std::vector<float> edges = EdgeValues();
     Frame frame{"edges in turn", {}};
     for (int round = 0; round < 7; ++round) {
         for (const float e : edges) frame.values.push_back(e);
         frame.values.push_back(static_cast<float>(round)); // shifts the edges against the blocks
     }
-    EXPECT_EQ(CompareAllWays(frame, Amplitudes()), 0);
+    EXPECT_EQ(CompareAllWays(kind, frame, Amplitudes()), 0);
 }
 
 // Runs of neighbouring floats where the height's rounding or its overflow changes: around 1 (at
 // the FLT_MAX amplitude the heights straddle the overflow threshold), 16, 81 and a non-power.
-TEST(SpectrumVerticesBitIdentity, NeighbouringFloatsAcrossRoundingAndOverflowBoundaries) {
+TEST_P(SpectrumVerticesBitIdentity, NeighbouringFloatsAcrossRoundingAndOverflowBoundaries) {
     int mismatches = 0;
     for (const float centre : {1.0f, 16.0f, 81.0f, 0.7f, 1234.5f, FLT_MIN}) {
         Frame frame{"floats around " + std::to_string(centre), {0.0f}};
         float v = centre;
         for (int k = 0; k < 64; ++k) v = std::nextafter(v, 0.0f);
         for (int k = 0; k < 160; ++k, v = std::nextafter(v, FLT_MAX)) frame.values.push_back(v);
-        mismatches += CompareAllWays(frame, Amplitudes());
+        mismatches += CompareAllWays(kind, frame, Amplitudes());
     }
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(SpectrumVerticesBitIdentity, SeededRandomFrames) {
+TEST_P(SpectrumVerticesBitIdentity, SeededRandomFrames) {
     std::mt19937 random(20261217);
     std::uniform_int_distribution<std::uint32_t> anyBits;
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -282,26 +363,22 @@ TEST(SpectrumVerticesBitIdentity, SeededRandomFrames) {
             bits.values.push_back(FromBits(anyBits(random)));               // NaNs, negatives, infinities
             spectrum.values.push_back(unit(random) * unit(random) / static_cast<float>(1 + i));
         }
-        mismatches += CompareAllWays(magnitudes, amplitudes);
-        mismatches += CompareAllWays(bits, amplitudes);
-        mismatches += CompareAllWays(spectrum, amplitudes);
+        mismatches += CompareAllWays(kind, magnitudes, amplitudes);
+        mismatches += CompareAllWays(kind, bits, amplitudes);
+        mismatches += CompareAllWays(kind, spectrum, amplitudes);
     }
     EXPECT_EQ(mismatches, 0);
 }
 
 // The real sizes, whole: the fast path carries nearly all of such a line.
-TEST(SpectrumVerticesBitIdentity, FullSizeFrames) {
-    // Which paths these comparisons cover, so that a run on a processor without the wide block is
-    // not taken for one that checked it.
-    RecordProperty("wide_block", WideSpectrumBlockAvailable() ? "compared" : "not available here");
-    if (!WideSpectrumBlockAvailable()) std::printf("[   NOTE   ] no wide spectrum block here: one-at-a-time path only\n");
+TEST_P(SpectrumVerticesBitIdentity, FullSizeFrames) {
     std::mt19937 random(16384);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     int mismatches = 0;
     for (const std::size_t size : {128u, 2048u, 16384u}) {
         Frame frame{"size " + std::to_string(size), {}};
         for (std::size_t i = 0; i < size; ++i) frame.values.push_back(unit(random) * 4.0f / static_cast<float>(1 + i));
-        mismatches += CompareAllWays(frame, {1.0, 2.0, 1e-300});
+        mismatches += CompareAllWays(kind, frame, {1.0, 2.0, 1e-300});
     }
     EXPECT_EQ(mismatches, 0);
 }
