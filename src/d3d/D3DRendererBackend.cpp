@@ -119,9 +119,17 @@ public:
 
     bool WriteDynamicVertexBuffer(IVertexBuffer& buffer, std::span<const TColorVertex> vertices) override
     {
+        return FillDynamicVertexBuffer(buffer, vertices.size(), [&vertices](std::span<TColorVertex> mapped) {
+            if (!vertices.empty()) std::memcpy(mapped.data(), vertices.data(), vertices.size_bytes());
+        });
+    }
+
+    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
+                                 const std::function<void(std::span<TColorVertex>)>& fill) override
+    {
         auto* target = dynamic_cast<D3DVertexBuffer*>(&buffer);
         // Only a CPU-writable buffer of this device can be mapped, and only as much as it holds.
-        if (target == nullptr || !target->Writable() || vertices.size() > target->VertexCount()) {
+        if (target == nullptr || !target->Writable() || count > target->VertexCount()) {
             return false;
         }
         ID3D11DeviceContext* context = renderer_->DeviceContext();
@@ -129,10 +137,13 @@ public:
         if (context == nullptr || FAILED(context->Map(target->Buffer(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
             return false;
         }
-        if (!vertices.empty()) {
-            std::memcpy(mapped.pData, vertices.data(), vertices.size_bytes());
-        }
-        context->Unmap(target->Buffer(), 0);
+        // Unmapped however fill ends: a buffer left mapped cannot be drawn from or mapped again.
+        struct Unmap {
+            ID3D11DeviceContext* context;
+            ID3D11Buffer* buffer;
+            ~Unmap() { context->Unmap(buffer, 0); }
+        } const unmap{context, target->Buffer()};
+        fill(std::span<TColorVertex>(static_cast<TColorVertex*>(mapped.pData), count));
         return true;
     }
 

@@ -2,7 +2,9 @@
 // The drawing side of a view, behind a seam: a renderer for one window (on Windows the Direct3D 11
 // TDXRenderer with its colour shader, src/d3d), the vertex buffers on its device, and the few
 // operations a frame needs. Tests use a fake that records the calls.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -50,6 +52,13 @@ public:
     virtual VertexBufferRef CreateDynamicVertexBuffer(std::span<const TColorVertex> vertices) = 0;
     // Rewrites a dynamic buffer whole with discard; false when it could not be mapped.
     virtual bool WriteDynamicVertexBuffer(IVertexBuffer& buffer, std::span<const TColorVertex> vertices) = 0;
+    // Rewrites the first `count` vertices of a dynamic buffer with discard by handing them, mapped,
+    // to fill, so that a line is written once, where the GPU reads it. Fill only writes: on a
+    // graphics card the mapped memory is write-combined, and reading it back is slow. False, and
+    // fill not called, when the buffer could not be mapped or holds fewer vertices; an exception
+    // from fill unmaps the buffer and passes on.
+    virtual bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
+                                         const std::function<void(std::span<TColorVertex>)>& fill) = 0;
     // A ring of `slots` lines of lineVertices zero vertices each, kept on the device and written one
     // line at a time (the history of a view); null when creation failed.
     virtual VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) = 0;

@@ -604,14 +604,27 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
     }
     lineAxis_ = axis;
 
-    BuildSpectrumVertices(values, FGFXAmplitude.load(), FSpectrumColor.load(), bSuppressErrors.load(), vertexes);
-    if (axis) PlaceOnLogAxis(*axis, vertexes);
-
-    if (buffer) {
-        device.WriteDynamicVertexBuffer(*buffer, vertexes); // a failed map keeps the previous line
+    const double amplitude = FGFXAmplitude.load();
+    const std::uint8_t scheme = FSpectrumColor.load();
+    const bool suppressErrors = bSuppressErrors.load();
+    const auto build = [&](std::span<TColorVertex> out) { BuildSpectrumVertices(values, amplitude, scheme, suppressErrors, out); };
+    // The plain line is built straight into the buffer the GPU draws from, so that its bytes are
+    // written once. The logarithmic axis and the history read the line back after it is built,
+    // which mapped memory makes slow on a graphics card: they build it in the kept block first.
+    const bool readBack = axis.has_value() || options.historyLines > 0;
+    if (buffer && !readBack) {
+        // A failed map keeps the previous line; the line is still built, so that a failing vertex
+        // is reported as in any other frame.
+        if (!device.FillDynamicVertexBuffer(*buffer, vertexes.size(), build)) build(vertexes);
     } else {
-        buffer = device.CreateDynamicVertexBuffer(vertexes);
-        if (!buffer && !bSuppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
+        build(vertexes);
+        if (axis) PlaceOnLogAxis(*axis, vertexes);
+        if (buffer) {
+            device.WriteDynamicVertexBuffer(*buffer, vertexes); // a failed map keeps the previous line
+        } else {
+            buffer = device.CreateDynamicVertexBuffer(vertexes);
+            if (!buffer && !bSuppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
+        }
     }
     peakLineBuilt_ = false;
     if (options.peakHold) BuildPeakVertexes(device, peakHold_.Peaks(), options.peakColor);

@@ -1,8 +1,11 @@
 // Figures, not a test. The CPU cost of one frame's spectrum line at FFT sizes 128, 2048 and 16384
-// as a frame spends it in the portable core (the view's two blocks reused, the FFT block zeroed
-// and filled by a host callback, the vertices built, the block copied where the GPU buffer would
-// take it), against the floor of writing the same bytes: a plain copy of the vertex block. Every
-// row is measured in one go, so its ratio compares figures of the same moment.
+// as a frame spends it in the portable core (the view's FFT block reused, zeroed and filled by a
+// host callback, the vertices built), against the floor of writing the same bytes: a plain copy
+// of the vertex block. Steps: fetch, vertices (into the kept block), copy (the block copied where
+// the GPU buffer would take it: only frames with the logarithmic axis or history do that); the
+// whole line is fetch and vertices built straight into the GPU buffer's stand-in, as a frame
+// builds the plain line. Every row is measured in one go, so its ratio compares figures of the
+// same moment.
 //
 // The host callback copies a prepared frame and moves a peak in it: what a host spends making
 // its frame is its own cost, not the line's.
@@ -130,10 +133,10 @@ int main(int argc, char** argv)
         const double vertices =
             CpuMicrosPerCall([&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); });
         const double copy = CpuMicrosPerCall([&](long) { std::memcpy(gpuSide.data(), vertexes.data(), bytes); });
+        // As a frame builds the plain line: straight into the buffer the GPU reads.
         const double line = CpuMicrosPerCall([&](long) {
             fetch();
-            BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes);
-            std::memcpy(gpuSide.data(), vertexes.data(), bytes);
+            BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, gpuSide);
         });
         // The floor: the same bytes written, from a block that changes as a frame's would.
         const double floor = CpuMicrosPerCall([&](long call) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "fakes/ViewHarness.h"
+#include "library/OndavixError.h"
 #include "scene/FrequencyLineMesh.h"
+#include "view/ViewOptions.h"
 
 namespace ondavix::fakes {
 namespace {
@@ -104,6 +106,59 @@ TEST_F(FrequencyLineTest, AFailedMapKeepsThePreviousLineSilently) {
     EXPECT_EQ(std::memcmp(record.lastLine.data(), before.data(), before.size() * sizeof(TColorVertex)), 0);
     EXPECT_TRUE(Contains(record.ops, "Draw(#2,LineStrip,2046,0)"));
     EXPECT_EQ(record.presents, 1);
+}
+
+// The plain line is built straight into the mapped buffer; with history it is built in the kept
+// block and copied. Either way the GPU gets the same line, and a failing vertex (a negative
+// value) is reported or left out alike, also when the buffer cannot be mapped.
+TEST_F(FrequencyLineTest, StraightIntoTheBufferOrThroughTheBlockTheLineAndItsErrorsAreTheSame) {
+    struct Way {
+        const char* name;
+        int historyLines;
+        bool failMap;
+    };
+    const Way ways[] = {{"straight into the buffer", 0, false}, {"through the kept block", 2, false},
+                        {"buffer not mapped", 0, true}};
+    for (const bool suppress : {false, true}) {
+        std::vector<std::vector<TColorVertex>> lines;
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (suppress ? ", errors suppressed" : ", errors reported"));
+            TTavorin& v = MakeView();
+            v.SetAutomaticRendering(false);
+            v.SetOnNeedFFTData([](TTavorin&, float* data, std::int32_t count) {
+                for (std::int32_t i = 0; i < count; ++i) data[i] = 0.001f * static_cast<float>(i % 97);
+                data[700] = -1.0f; // vertex 699 fails
+                return 1;
+            });
+            v.SetSuppressErrors(true); // the first line, built by initialisation, has the failing value too
+            ASSERT_TRUE(v.D3DInit());
+            ViewOptions options;
+            options.historyLines = way.historyLines;
+            v.SetOptions(options);
+            v.SetSuppressErrors(suppress);
+            factory.log.failMap = way.failMap;
+            factory.log.ForgetCalls();
+
+            if (!suppress) {
+                EXPECT_THROW(v.Render(), OndavixError);
+                continue;
+            }
+            EXPECT_NO_THROW(v.Render());
+            const RenderRecord record = Record();
+            EXPECT_EQ(record.lineWrites, way.failMap ? 0 : 1);
+            if (!way.failMap) lines.push_back(record.lastLine);
+        }
+        if (suppress) {
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(std::memcmp(lines[0].data(), lines[1].data(), lines[0].size() * sizeof(TColorVertex)), 0)
+                << "the line straight into the buffer differs from the one built in the block";
+            // The failing vertex is left out: every later one moves up a place, and the last place
+            // repeats the last vertex.
+            EXPECT_EQ(lines[0][698].x, SpectrumXStep(2048) * 699.0f);
+            EXPECT_EQ(lines[0][699].x, SpectrumXStep(2048) * 701.0f);
+            EXPECT_EQ(std::memcmp(&lines[0][2045], &lines[0][2046], sizeof(TColorVertex)), 0);
+        }
+    }
 }
 
 TEST_F(FrequencyLineTest, ALineBufferThatCannotBeCreatedIsTriedAgainWhenErrorsAreSuppressed) {

@@ -6,10 +6,12 @@
 #include <windows.h>
 #include <d3d11.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "RenderTargetReadback.h"
@@ -131,6 +133,42 @@ TEST_F(D3DBackend, DynamicBufferRedrawsWhatWasLastWritten)
     image = Frame(line.get(), Topology::LineStrip, 2, 0);
     ExpectLineRows(LitRowsAtCentre(image), {150});
     EXPECT_EQ(image.At(kSize / 2, 150), (Rgba8{0, 0, 255, 255}));
+}
+
+// A line built straight into the mapped buffer is what the next frame draws; a fill that throws
+// leaves the buffer unmapped, so the next one can still be mapped and drawn.
+TEST_F(D3DBackend, DynamicBufferFilledInPlaceRedrawsWhatWasWritten)
+{
+    VertexBufferRef line = renderer_->CreateDynamicVertexBuffer(HorizontalLine(50, 1.0f, 0.5f, 0.0f));
+    ASSERT_NE(line, nullptr);
+    const auto fillWith = [](const std::array<TColorVertex, 2>& vertices) {
+        return [&vertices](std::span<TColorVertex> mapped) {
+            ASSERT_EQ(mapped.size(), vertices.size());
+            std::copy(vertices.begin(), vertices.end(), mapped.begin());
+        };
+    };
+
+    const auto second = HorizontalLine(150, 0.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(renderer_->FillDynamicVertexBuffer(*line, second.size(), fillWith(second)));
+    PixelImage image = Frame(line.get(), Topology::LineStrip, 2, 0);
+    ExpectLineRows(LitRowsAtCentre(image), {150});
+    EXPECT_EQ(image.At(kSize / 2, 150), (Rgba8{0, 0, 255, 255}));
+
+    EXPECT_THROW(renderer_->FillDynamicVertexBuffer(*line, 2, [](std::span<TColorVertex>) { throw std::runtime_error("fill"); }),
+                 std::runtime_error);
+    const auto third = HorizontalLine(100, 0.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(renderer_->FillDynamicVertexBuffer(*line, third.size(), fillWith(third)));
+    image = Frame(line.get(), Topology::LineStrip, 2, 0);
+    ExpectLineRows(LitRowsAtCentre(image), {100});
+
+    bool called = false;
+    EXPECT_FALSE(renderer_->FillDynamicVertexBuffer(*line, 3, [&called](std::span<TColorVertex>) { called = true; }))
+        << "more than the buffer holds";
+    VertexBufferRef fixed = renderer_->CreateStaticVertexBuffer(third);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_FALSE(renderer_->FillDynamicVertexBuffer(*fixed, 2, [&called](std::span<TColorVertex>) { called = true; }))
+        << "a static buffer is not writable";
+    EXPECT_FALSE(called) << "fill was handed a buffer it could not have";
 }
 
 TEST_F(D3DBackend, StaticBufferDrawsAsALineList)

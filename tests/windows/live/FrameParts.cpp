@@ -24,6 +24,22 @@ public:
         const PartTimer timer(times_.direct3dNs);
         return real_->WriteDynamicVertexBuffer(buffer, vertices);
     }
+    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
+                                 const std::function<void(std::span<TColorVertex>)>& fill) override
+    {
+        // What fill does is the view's own work (it builds the line), not Direct3D's.
+        std::atomic<std::int64_t> fillNs{0};
+        bool filled = false;
+        {
+            const PartTimer timer(times_.direct3dNs);
+            filled = real_->FillDynamicVertexBuffer(buffer, count, [&](std::span<TColorVertex> mapped) {
+                const PartTimer fillTimer(fillNs);
+                fill(mapped);
+            });
+        }
+        times_.direct3dNs -= fillNs.load();
+        return filled;
+    }
     VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) override
     {
         const PartTimer timer(times_.direct3dNs);

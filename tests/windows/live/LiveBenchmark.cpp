@@ -1,8 +1,9 @@
 // Figures, not a test. Prints:
-//  1. the CPU cost of one frame's spectrum line at FFT sizes 128, 2048 and 16384, step by step as a
-//     frame does it (the view's reused FFT block zeroed and filled by a host callback, vertices,
-//     upload into the dynamic vertex buffer with discard), against the floor of writing the same
-//     bytes: a plain copy of the vertex block into host memory and into the mapped buffer;
+//  1. the CPU cost of one frame's spectrum line at FFT sizes 128, 2048 and 16384, step by step (the
+//     view's reused FFT block zeroed and filled by a host callback, vertices, the block's upload
+//     into the dynamic vertex buffer with discard) and whole as a frame does it for the plain line
+//     (fetch, vertices built straight into the mapped buffer), against the floor of writing the
+//     same bytes: a plain copy of the vertex block into host memory and into the mapped buffer;
 //  2. frames per second and CPU per frame of one live view, and of eight views at once, each next
 //     to a bare device doing the same drawing without any of the view's code: the same shader
 //     programs, a clear, the grid's 26 vertices, a line strip of the same length refilled with
@@ -156,12 +157,15 @@ void BenchmarkLine(IRenderer& renderer, std::uint32_t fftSize, const BassApi& no
     const Figure verticesFigure =
         Measure([&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); });
     PrintFigure("vertices", verticesFigure);
+    // The block's upload is what a frame with the logarithmic axis or history adds; the plain line
+    // is built straight into the mapped buffer, as the whole line below does.
     const Figure uploadFigure = Measure([&](long) { renderer.WriteDynamicVertexBuffer(*buffer, vertexes); });
-    PrintFigure("upload (map discard, copy, unmap)", uploadFigure);
+    PrintFigure("upload of the block (map discard, copy, unmap)", uploadFigure);
     const Figure wholeFigure = Measure([&](long) {
         fetch();
-        BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes);
-        renderer.WriteDynamicVertexBuffer(*buffer, vertexes);
+        renderer.FillDynamicVertexBuffer(*buffer, vertexes.size(), [&](std::span<TColorVertex> mapped) {
+            BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, mapped);
+        });
     });
     PrintFigure("whole line", wholeFigure);
 

@@ -34,6 +34,11 @@ public:
     {
         return real_->WriteDynamicVertexBuffer(buffer, vertices);
     }
+    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
+                                 const std::function<void(std::span<TColorVertex>)>& fill) override
+    {
+        return real_->FillDynamicVertexBuffer(buffer, count, fill);
+    }
     VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) override
     {
         return real_->CreateLineHistory(slots, lineVertices);

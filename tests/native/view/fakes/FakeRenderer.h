@@ -5,6 +5,7 @@
 // goes through the log's lock.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -167,6 +168,21 @@ public:
             ++r.lineWrites;
         });
         return true;
+    }
+
+    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
+                                 const std::function<void(std::span<TColorVertex>)>& fill) override {
+        const auto& target = static_cast<FakeVertexBuffer&>(buffer);
+        CheckOwner(&buffer);
+        if (log_.failMap || count > target.VertexCount()) {
+            Op("WriteFailed(#" + std::to_string(target.Id()) + ")");
+            return false;
+        }
+        // Mapped memory holds whatever it held: a vertex fill leaves unwritten shows as this.
+        constexpr float kStale = -12345.0f;
+        std::vector<TColorVertex> mapped(count, TColorVertex{kStale, kStale, kStale, kStale, kStale, kStale, kStale});
+        fill(mapped);
+        return WriteDynamicVertexBuffer(buffer, mapped);
     }
 
     std::int32_t Clear(const TFourSingleArray& color) override {
