@@ -553,7 +553,13 @@ TEST_F(QuellmoorFormTest, AFileGivenOnTheCommandLinePlaysAndItsToneShowsWhereItB
     const RECT area = ondavix::test::ScreenRectOfClient(inner);
     const double expectedX = (1.0 + 2.4142134 * (371.5 * 0.45875 * 0.006394 - 5.99712) / 14.99) / 2.0 *
                              (area.right - area.left);
-    const std::optional<POINT> top = TopOfTheLine(area);
+    // The line may show flat first, until the engine has the file's first blocks in the spectrum:
+    // under 32-bit emulation that takes a few seconds. Wait for it to rise, within a deadline.
+    std::optional<POINT> top;
+    const ULONGLONG deadline = GetTickCount64() + 30000;
+    do {
+        top = TopOfTheLine(area);
+    } while (top && top->y >= (area.bottom - area.top) * 6 / 10 && GetTickCount64() < deadline);
     ASSERT_TRUE(top.has_value()) << "no line on the screen";
     EXPECT_NEAR(top->x, expectedX, 4.0) << "the tone's peak is not where 2 kHz belongs";
     EXPECT_LT(top->y, (area.bottom - area.top) * 6 / 10) << "the peak does not rise above the flat line";
