@@ -124,8 +124,7 @@ public:
         });
     }
 
-    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
-                                 const std::function<void(std::span<TColorVertex>)>& fill) override
+    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count, VertexFill fill) override
     {
         auto* target = dynamic_cast<D3DVertexBuffer*>(&buffer);
         // Only a CPU-writable buffer of this device can be mapped, and only as much as it holds.

@@ -12,7 +12,6 @@
 namespace ondavix {
 namespace {
 
-constexpr float kLineDepth = -0.01f;
 // Indexes below 2^24 are exact floats, which the wide block needs for its x.
 constexpr std::size_t kExactFloatIndexes = std::size_t{1} << 24;
 
@@ -42,7 +41,7 @@ std::optional<TColorVertex> LineVertex(std::size_t i, float value, double amplit
     const float yFloat = NarrowToFloat(y);
     const float x = NarrowToFloat(static_cast<double>(i) * static_cast<double>(xStep));
     const TFourSingleArray c = LineColor(scheme, yFloat);
-    return TColorVertex{x, yFloat, kLineDepth, c.r, c.g, c.b, c.a};
+    return TColorVertex{x, yFloat, kSpectrumLineDepth, c.r, c.g, c.b, c.a};
 }
 
 } // namespace

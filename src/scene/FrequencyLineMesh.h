@@ -10,6 +10,9 @@
 
 namespace ondavix {
 
+// The plane the line lies in, just in front of the grid.
+inline constexpr float kSpectrumLineDepth = -0.01f;
+
 // Values of the view's spectrum colour scheme.
 constexpr std::uint8_t kSpectrumYellowRed = 0;
 constexpr std::uint8_t kSpectrumBlueRed = 1;

@@ -31,11 +31,14 @@ constexpr std::size_t kStores = kWideSpectrumBlock * kFloatsPerVertex / kLanes; 
 // shuffle that also puts y where the varying colour channel goes; yellow-red then turns those
 // lanes into 1 - min(y, 1) in place; the constants stand ready in a template.
 struct Interleave {
-    std::array<std::array<std::int32_t, kLanes>, kStores> fromXY{}; // x: vertex, y and varying: 16 + vertex
+    std::array<std::array<std::int32_t, kLanes>, kStores> fromXY{}; // x: vertex, y and varying: kSecondSource + vertex
     std::array<std::array<float, kLanes>, kStores> constants{};
     std::array<std::uint16_t, kStores> constantLanes{};
     std::array<std::uint16_t, kStores> varyingLanes{};
 };
+
+// A two-source shuffle's indexes from kLanes on pick from its second source (y).
+constexpr auto kSecondSource = static_cast<std::int32_t>(kLanes);
 
 constexpr Interleave MakeInterleave(const VertexLayout& fields) {
     Interleave s;
@@ -49,10 +52,10 @@ constexpr Interleave MakeInterleave(const VertexLayout& fields) {
                 s.fromXY[store][lane] = vertex;
                 break;
             case Field::Y:
-                s.fromXY[store][lane] = 16 + vertex;
+                s.fromXY[store][lane] = kSecondSource + vertex;
                 break;
             case Field::Varying:
-                s.fromXY[store][lane] = 16 + vertex;
+                s.fromXY[store][lane] = kSecondSource + vertex;
                 s.varyingLanes[store] = static_cast<std::uint16_t>(s.varyingLanes[store] | bit);
                 break;
             default:

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "scene/ColorVertex.h"
+#include "scene/FrequencyLineMesh.h"
 
 namespace ondavix::wide_line {
 
@@ -19,14 +20,12 @@ inline constexpr VertexLayout kYellowRedLayout{Field::X,   Field::Y,       Field
 inline constexpr VertexLayout kBlueRedLayout{Field::X,       Field::Y,    Field::Depth, Field::Varying,
                                              Field::Zero, Field::One, Field::One};
 
-inline constexpr float kLineDepth = -0.01f;
-
 constexpr bool IsConstant(Field f) {
     return f == Field::Depth || f == Field::One || f == Field::Zero;
 }
 
 constexpr float ConstantValue(Field f) {
-    return f == Field::Depth ? kLineDepth : f == Field::One ? 1.0f : 0.0f;
+    return f == Field::Depth ? kSpectrumLineDepth : f == Field::One ? 1.0f : 0.0f;
 }
 
 } // namespace ondavix::wide_line

@@ -2,11 +2,12 @@
 // The drawing side of a view, behind a seam: a renderer for one window (on Windows the Direct3D 11
 // TDXRenderer with its colour shader, src/d3d), the vertex buffers on its device, and the few
 // operations a frame needs. Tests use a fake that records the calls.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
+#include <type_traits>
 
 #include "scene/ColorVertex.h"
 #include "scene/Matrix4.h"
@@ -21,6 +22,27 @@ public:
 using VertexBufferRef = std::unique_ptr<IVertexBuffer>;
 
 enum class Topology { LineList, LineStrip };
+
+// What writes a mapped vertex buffer: a borrowed callable, valid only for the call it is handed to.
+// A std::function would copy the caller's lambda, and one that captures a frame's few locals is
+// larger than its inline storage: an allocation in every frame.
+class VertexFill {
+public:
+    template <typename Callable>
+        requires(!std::same_as<std::remove_cvref_t<Callable>, VertexFill> &&
+                 std::invocable<Callable&, std::span<TColorVertex>>)
+    VertexFill(Callable&& callable) // NOLINT(google-explicit-constructor): passed as a lambda
+        : callable_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
+          call_([](void* c, std::span<TColorVertex> vertices) {
+              (*static_cast<std::remove_reference_t<Callable>*>(c))(vertices);
+          }) {}
+
+    void operator()(std::span<TColorVertex> vertices) const { call_(callable_, vertices); }
+
+private:
+    void* callable_;
+    void (*call_)(void*, std::span<TColorVertex>);
+};
 
 // The earlier lines of a view, drawn from a ring of slots: the line of age a (1 .. behind, the
 // oldest first) lies in slot (newest - a) mod slots, stands a * depthStep further back than the
@@ -53,12 +75,12 @@ public:
     // Rewrites a dynamic buffer whole with discard; false when it could not be mapped.
     virtual bool WriteDynamicVertexBuffer(IVertexBuffer& buffer, std::span<const TColorVertex> vertices) = 0;
     // Rewrites the first `count` vertices of a dynamic buffer with discard by handing them, mapped,
-    // to fill, so that a line is written once, where the GPU reads it. Fill only writes: on a
-    // graphics card the mapped memory is write-combined, and reading it back is slow. False, and
+    // to fill, so that a line is written once, where the GPU reads it. Fill should write, not read:
+    // on a graphics card the mapped memory is write-combined, and reading it back is slow (the line
+    // builder reads back only its last vertex, and only when it left vertices out). False, and
     // fill not called, when the buffer could not be mapped or holds fewer vertices; an exception
     // from fill unmaps the buffer and passes on.
-    virtual bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
-                                         const std::function<void(std::span<TColorVertex>)>& fill) = 0;
+    virtual bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count, VertexFill fill) = 0;
     // A ring of `slots` lines of lineVertices zero vertices each, kept on the device and written one
     // line at a time (the history of a view); null when creation failed.
     virtual VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) = 0;

@@ -24,8 +24,7 @@ public:
         const PartTimer timer(times_.direct3dNs);
         return real_->WriteDynamicVertexBuffer(buffer, vertices);
     }
-    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
-                                 const std::function<void(std::span<TColorVertex>)>& fill) override
+    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count, VertexFill fill) override
     {
         // What fill does is the view's own work (it builds the line), not Direct3D's.
         std::atomic<std::int64_t> fillNs{0};

@@ -20,6 +20,13 @@ struct FramePartTimes {
 
     struct Snapshot {
         double frameNs = 0, direct3dNs = 0, presentNs = 0, frames = 0;
+
+        // What was added between an earlier snapshot and this one.
+        Snapshot operator-(const Snapshot& earlier) const
+        {
+            return {frameNs - earlier.frameNs, direct3dNs - earlier.direct3dNs, presentNs - earlier.presentNs,
+                    frames - earlier.frames};
+        }
     };
     Snapshot Take() const
     {

@@ -335,9 +335,7 @@ void MeasureRate(const char* kind, int viewCount, double seconds, const std::fun
                     windowsCpu * 1000.0 / frames, cpu / wall);
         std::printf("@ views %s %d %.3f %.4f %.3f\n", kind, viewCount, frames / wall / viewCount, cpu * 1000.0 / frames,
                     cpu / wall);
-        const FramePartTimes::Snapshot seen{parts1.frameNs - parts0.frameNs, parts1.direct3dNs - parts0.direct3dNs,
-                                            parts1.presentNs - parts0.presentNs, parts1.frames - parts0.frames};
-        PrintFrameParts(kind, viewCount, frames, seen, threads0, threads1, linuxCpu);
+        PrintFrameParts(kind, viewCount, frames, parts1 - parts0, threads0, threads1, linuxCpu);
     }
 }
 

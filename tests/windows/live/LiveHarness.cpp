@@ -34,8 +34,7 @@ public:
     {
         return real_->WriteDynamicVertexBuffer(buffer, vertices);
     }
-    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
-                                 const std::function<void(std::span<TColorVertex>)>& fill) override
+    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count, VertexFill fill) override
     {
         return real_->FillDynamicVertexBuffer(buffer, count, fill);
     }

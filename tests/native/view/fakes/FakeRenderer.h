@@ -5,7 +5,6 @@
 // goes through the log's lock.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -170,8 +169,7 @@ public:
         return true;
     }
 
-    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count,
-                                 const std::function<void(std::span<TColorVertex>)>& fill) override {
+    bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count, VertexFill fill) override {
         const auto& target = static_cast<FakeVertexBuffer&>(buffer);
         CheckOwner(&buffer);
         if (log_.failMap || count > target.VertexCount()) {
