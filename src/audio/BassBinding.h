@@ -3,6 +3,7 @@
 // entry points or none. Windows only.
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     void LoadAll();   // in binding order, results ignored
     void UnloadAll(); // in reverse order, results ignored
 
+    // Binds each library that is still unbound and that the process has loaded since (a host that
+    // sets up its audio after its first view), without searching for files. A bound library stays
+    // bound. Any thread; true when all three are bound.
+    bool BindLoadedSince();
+
     const BassApi& Api() const { return api_; }
 
 private:
@@ -41,15 +47,23 @@ private:
 
     static HMODULE TakeAlreadyLoaded(const wchar_t* fileName);
     HMODULE LoadFromSearchDirs(const wchar_t* fileName) const;
+    enum class Search { LoadedAndFolders, LoadedOnly };
+
+    bool BindBASS(Search search);
+    bool BindBASSmix(Search search);
+    bool BindBASSWASAPI(Search search);
     template <typename... Slots>
-    bool Bind(const wchar_t* fileName, HMODULE& module, bool& flag, EntryPoint<Slots>... entries);
-    static bool Unbind(HMODULE& module, bool& flag);
+    bool Bind(Search search, const wchar_t* fileName, HMODULE& module, BindingFlag& flag, EntryPoint<Slots>... entries);
+    bool Unbind(HMODULE& module, BindingFlag& flag);
 
     std::vector<std::wstring> dirs_;
     HMODULE bass_ = nullptr;
     HMODULE bassmix_ = nullptr;
     HMODULE basswasapi_ = nullptr;
     BassApi api_;
+    // Binding and unbinding may race with a late binding from another thread; readers of api_ go
+    // by its flags alone.
+    std::recursive_mutex bindingLock_;
 };
 
 // The directory that holds the module containing this code (Ondavix.dll, or a test program that
@@ -60,6 +74,11 @@ std::wstring OwnModuleDirectory();
 // that the libraries are bound before any export does its work, without loading libraries under
 // the loader lock in DllMain.
 void EnsureProcessBassBound();
+
+// Binds into the process-wide table the libraries the host has loaded since the table was made.
+// Cheap while nothing is missing; called where a view is bound to a channel and before a frame
+// asks a library.
+void BindProcessBassLoadedSince();
 
 // Frees the process-wide bindings when the library is unloaded.
 void ReleaseProcessBass();

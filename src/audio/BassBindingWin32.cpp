@@ -91,12 +91,15 @@ HMODULE BassBinding::LoadFromSearchDirs(const wchar_t* fileName) const {
 }
 
 template <typename... Slots>
-bool BassBinding::Bind(const wchar_t* fileName, HMODULE& module, bool& flag, EntryPoint<Slots>... entries) {
+bool BassBinding::Bind(Search search, const wchar_t* fileName, HMODULE& module, BindingFlag& flag,
+                       EntryPoint<Slots>... entries) {
+    std::lock_guard lock(bindingLock_);
     if (module) return flag;
     module = TakeAlreadyLoaded(fileName);
-    if (!module) module = LoadFromSearchDirs(fileName);
+    if (!module && search == Search::LoadedAndFolders) module = LoadFromSearchDirs(fileName);
     if (!module) return false;
     // All entry points or none: a library that lacks one is freed again with its slots cleared.
+    // The flag is set last, so that a reader that sees it also sees every slot.
     if ((Resolve(module, entries.name, entries.slot) && ...)) {
         flag = true;
         return true;
@@ -107,7 +110,8 @@ bool BassBinding::Bind(const wchar_t* fileName, HMODULE& module, bool& flag, Ent
     return false;
 }
 
-bool BassBinding::Unbind(HMODULE& module, bool& flag) {
+bool BassBinding::Unbind(HMODULE& module, BindingFlag& flag) {
+    std::lock_guard lock(bindingLock_);
     if (!module) return false;
     if (!FreeLibrary(module)) return false;
     module = nullptr;
@@ -115,25 +119,27 @@ bool BassBinding::Unbind(HMODULE& module, bool& flag) {
     return true;
 }
 
-bool BassBinding::LoadBASS() {
-    return Bind(L"bass.dll", bass_, api_.BASSLoaded,
+bool BassBinding::BindBASS(Search search) {
+    return Bind(search, L"bass.dll", bass_, api_.BASSLoaded,
                 EntryPoint{"BASS_ChannelGetInfo", api_.BASS_ChannelGetInfo},
                 EntryPoint{"BASS_ChannelIsActive", api_.BASS_ChannelIsActive},
                 EntryPoint{"BASS_ChannelGetData", api_.BASS_ChannelGetData},
                 EntryPoint{"BASS_ErrorGetCode", api_.BASS_ErrorGetCode},
                 EntryPoint{"BASS_ChannelSetAttribute", api_.BASS_ChannelSetAttribute},
+                EntryPoint{"BASS_ChannelGetAttribute", api_.BASS_ChannelGetAttribute},
                 EntryPoint{"BASS_ChannelBytes2Seconds", api_.BASS_ChannelBytes2Seconds});
 }
 
-bool BassBinding::LoadBASSmix() {
-    return Bind(L"bassmix.dll", bassmix_, api_.BASSmixLoaded,
+bool BassBinding::BindBASSmix(Search search) {
+    return Bind(search, L"bassmix.dll", bassmix_, api_.BASSmixLoaded,
                 EntryPoint{"BASS_Mixer_ChannelGetData", api_.BASS_Mixer_ChannelGetData},
+                EntryPoint{"BASS_Mixer_ChannelGetMixer", api_.BASS_Mixer_ChannelGetMixer},
                 EntryPoint{"BASS_Split_StreamGetSource", api_.BASS_Split_StreamGetSource},
                 EntryPoint{"BASS_Split_StreamGetAvailable", api_.BASS_Split_StreamGetAvailable});
 }
 
-bool BassBinding::LoadBASSWASAPI() {
-    return Bind(L"basswasapi.dll", basswasapi_, api_.BASSWASAPILoaded,
+bool BassBinding::BindBASSWASAPI(Search search) {
+    return Bind(search, L"basswasapi.dll", basswasapi_, api_.BASSWASAPILoaded,
                 EntryPoint{"BASS_WASAPI_GetDevice", api_.BASS_WASAPI_GetDevice},
                 EntryPoint{"BASS_WASAPI_SetDevice", api_.BASS_WASAPI_SetDevice},
                 EntryPoint{"BASS_WASAPI_GetDeviceInfo", api_.BASS_WASAPI_GetDeviceInfo},
@@ -142,9 +148,20 @@ bool BassBinding::LoadBASSWASAPI() {
                 EntryPoint{"BASS_WASAPI_Lock", api_.BASS_WASAPI_Lock});
 }
 
+bool BassBinding::LoadBASS() { return BindBASS(Search::LoadedAndFolders); }
+bool BassBinding::LoadBASSmix() { return BindBASSmix(Search::LoadedAndFolders); }
+bool BassBinding::LoadBASSWASAPI() { return BindBASSWASAPI(Search::LoadedAndFolders); }
 bool BassBinding::UnloadBASS() { return Unbind(bass_, api_.BASSLoaded); }
 bool BassBinding::UnloadBASSmix() { return Unbind(bassmix_, api_.BASSmixLoaded); }
 bool BassBinding::UnloadBASSWASAPI() { return Unbind(basswasapi_, api_.BASSWASAPILoaded); }
+
+bool BassBinding::BindLoadedSince() {
+    // Unbound libraries are rare and the check is three flag reads, so the frame's path stays cheap.
+    const bool bass = api_.BASSLoaded || BindBASS(Search::LoadedOnly);
+    const bool mix = api_.BASSmixLoaded || BindBASSmix(Search::LoadedOnly);
+    const bool wasapi = api_.BASSWASAPILoaded || BindBASSWASAPI(Search::LoadedOnly);
+    return bass && mix && wasapi;
+}
 
 void BassBinding::LoadAll() {
     LoadBASS();
@@ -171,6 +188,11 @@ void EnsureProcessBassBound() {
 
 void ReleaseProcessBass() {
     if (auto& binding = ProcessBinding()) binding->UnloadAll();
+}
+
+void BindProcessBassLoadedSince() {
+    EnsureProcessBassBound();
+    ProcessBinding()->BindLoadedSince();
 }
 
 const BassApi& ProcessBass() {

@@ -10,9 +10,12 @@ namespace ondavix {
 // any other flag gives nothing.
 std::optional<std::uint32_t> FftSizeForFlag(std::uint32_t flag);
 
-// fftSize * 2 * channels * (4 for float samples, else 2), in 32-bit unsigned arithmetic (wraps).
-// Non-float channels count 2 bytes a sample whatever their resolution.
-std::uint32_t BufferChunkSize(std::uint32_t fftSize, std::uint32_t channels, bool floatSamples);
+// The bytes of one sample of a BASS channel with these flags: 4 for BASS_SAMPLE_FLOAT, 1 for
+// BASS_SAMPLE_8BITS, else 2 (16-bit).
+std::uint32_t SampleBytes(std::uint32_t channelFlags);
+
+// fftSize * 2 * channels * bytesPerSample, in 32-bit unsigned arithmetic (wraps).
+std::uint32_t BufferChunkSize(std::uint32_t fftSize, std::uint32_t channels, std::uint32_t bytesPerSample);
 
 // A WASAPI device delivers 4 bytes a sample whatever its format.
 std::uint32_t WasapiChunkSize(std::uint32_t fftSize, std::uint32_t channels);

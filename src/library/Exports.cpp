@@ -79,6 +79,7 @@ t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams* Para
         };
         platform.rendererFactory = &RendererFactory();
         platform.bass = &ondavix::ProcessBass();
+        platform.bindLibrariesLoadedSince = &ondavix::BindProcessBassLoadedSince;
         auto created = std::make_unique<TTavorin>(platform);
         Views().Add(created.get());
         view = created.release(); // the host owns it from here until Tavorin_Free

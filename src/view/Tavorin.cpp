@@ -420,6 +420,7 @@ void TTavorin::SetCustomSampleRate(std::int32_t value) {
 
 void TTavorin::SetChannel(std::uint32_t value) {
     FChannel = value;
+    if (platform_.bindLibrariesLoadedSince) platform_.bindLibrariesLoadedSince();
     if (bass_.BASSWASAPILoaded && value > 0 && value < 255) {
         const BassDword saved = bass_.BASS_WASAPI_GetDevice();
         try {
@@ -437,7 +438,7 @@ void TTavorin::SetChannel(std::uint32_t value) {
         BassChannelInfo info{};
         // An invalid handle fills nothing: the chunk size then counts zero channels.
         bass_.BASS_ChannelGetInfo(value, &info);
-        FBufferChunkSize = ondavix::BufferChunkSize(FFT_SIZE, info.chans, (info.flags & kBassSampleFloat) != 0);
+        FBufferChunkSize = ondavix::BufferChunkSize(FFT_SIZE, info.chans, SampleBytes(info.flags));
     }
     SetCaptions();
 }
@@ -550,6 +551,11 @@ FetchResult TTavorin::FetchFFTData(std::uint32_t channel, std::span<float> buffe
     }
     request.callback = CallbackOnNeedFFTData_.load();
     request.display = this;
+    // A channel without bass.dll draws nothing: look again for a library the host loaded since.
+    if (!request.event && !request.callback && channel != 0 && !bass_.BASSLoaded &&
+        platform_.bindLibrariesLoadedSince) {
+        platform_.bindLibrariesLoadedSince();
+    }
     return ondavix::FetchFFTData(bass_, request, buffer);
 }
 

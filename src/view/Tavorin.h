@@ -59,6 +59,9 @@ struct TavorinPlatform {
     std::function<std::unique_ptr<IViewWindows>(IViewWindowEvents&)> createWindows;
     IRendererFactory* rendererFactory = nullptr; // not owned; outlives the view
     const BassApi* bass = nullptr;               // not owned; outlives the view
+    // Binds into *bass the libraries the host has loaded since it was made (a host that sets up its
+    // audio after its first view); may be empty.
+    std::function<void()> bindLibrariesLoadedSince;
 };
 
 class TTavorin final : private IViewWindowEvents {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstdint>
 #include <optional>
 
@@ -20,24 +22,32 @@ TEST(FftSizeForFlag, EightBassFlagsSelectTheSizes) {
 
 struct ChunkCase {
     std::uint32_t fftSize, channels;
-    bool floatSamples;
+    std::uint32_t bytesPerSample;
     std::uint32_t bytes;
 };
 
 TEST(BufferChunkSize, BytesOfSamplesForOneFft) {
     const ChunkCase cases[] = {
-        {16384, 2, true, 262144},
-        {2048, 2, false, 16384},
-        {2048, 1, true, 16384},
-        {128, 6, false, 3072},
-        {2048, 0, true, 0},                 // a channel without information
-        {16384, 0x10000, true, 0},          // 2^33 wraps to 0
-        {16384, 0x10001, false, 65536},     // wraps modulo 2^32
+        {16384, 2, 4, 262144},
+        {2048, 2, 2, 16384},
+        {2048, 1, 4, 16384},
+        {128, 6, 2, 3072},
+        {2048, 2, 1, 8192},                 // 8-bit stereo
+        {2048, 0, 4, 0},                    // a channel without information
+        {16384, 0x10000, 4, 0},             // 2^33 wraps to 0
+        {16384, 0x10001, 2, 65536},         // wraps modulo 2^32
     };
     for (const ChunkCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.fftSize << " x " << c.channels << (c.floatSamples ? " float" : ""));
-        EXPECT_EQ(BufferChunkSize(c.fftSize, c.channels, c.floatSamples), c.bytes);
+        SCOPED_TRACE(::testing::Message() << c.fftSize << " x " << c.channels << " x " << c.bytesPerSample);
+        EXPECT_EQ(BufferChunkSize(c.fftSize, c.channels, c.bytesPerSample), c.bytes);
     }
+}
+
+TEST(SampleBytes, FollowsTheChannelsSampleFlags) {
+    // BASS_SAMPLE_8BITS is 1, BASS_SAMPLE_FLOAT 0x100; neither means 16-bit.
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {0, 2}, {0x100, 4}, {1, 1}, {0x200000 | 1, 1}, {0x200000, 2}, {0x100 | 0x200000, 4}};
+    for (const auto& [flags, bytes] : cases) EXPECT_EQ(SampleBytes(flags), bytes) << std::hex << flags;
 }
 
 TEST(WasapiChunkSize, AlwaysFourBytesASample) {

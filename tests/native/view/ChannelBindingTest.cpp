@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChunkCase{"FloatStereoDefault", 2, kBassSampleFloat, 0x80000004u, 32768},
                       ChunkCase{"FloatStereo32768", 2, kBassSampleFloat, 0x80000007u, 262144},
                       ChunkCase{"Int16StereoDefault", 2, 0, 0x80000004u, 16384},
-                      ChunkCase{"Int8MonoCountsTwoBytes", 1, 1 /* BASS_SAMPLE_8BITS */, 0x80000004u, 8192},
+                      ChunkCase{"Int8MonoOneByteASample", 1, 1 /* BASS_SAMPLE_8BITS */, 0x80000004u, 4096},
                       ChunkCase{"FloatSurround256", 6, kBassSampleFloat, 0x80000000u, 6144}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -157,6 +157,32 @@ TEST_F(ChannelBindingTest, TheChannelsRateReachesTheCaptions) {
     TTavorin& v = MakeView();
     v.SetChannel(5);
     EXPECT_EQ(windows->labels[FreqLabel(0)].text, "48 KHz");
+}
+
+// A host that loads BASS after its first view (audio set up on demand) binds a channel the view
+// must read: the view binds the libraries loaded since, at the channel and at a frame.
+TEST_F(ChannelBindingTest, LibrariesTheHostLoadsAfterTheViewAreBoundAtTheChannel) {
+    bindLibrariesLoadedSince = [this] { bass = FakeBassApi(true, true, false); };
+    Bass().channelInfo.freq = 22050;
+    TTavorin& v = MakeView();
+    v.SetChannel(5);
+    EXPECT_EQ(v.BufferChunkSize(), 32768u); // 2048 values of float stereo: 2048 * 2 * 2 * 4
+    EXPECT_EQ(windows->labels[FreqLabel(0)].text, "11 KHz");
+}
+
+TEST_F(ChannelBindingTest, LibrariesTheHostLoadsAfterTheChannelAreBoundAtTheNextFrame) {
+    bool hostLoadedBass = false;
+    bindLibrariesLoadedSince = [this, &hostLoadedBass] {
+        if (hostLoadedBass) bass = FakeBassApi(true, false, false);
+    };
+    TTavorin& v = MakeInitialisedView();
+    v.SetChannel(5);
+    hostLoadedBass = true;
+    ForgetBassCalls();
+    v.Render();
+    const std::vector<std::string> calls = BassCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ChannelGetData(5,buf,0x80000004)"), calls.end())
+        << "the frame did not read the channel";
 }
 
 // Channel values while basswasapi is bound: 1..254 are WASAPI devices, the rest BASS handles.

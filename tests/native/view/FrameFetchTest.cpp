@@ -97,6 +97,27 @@ const std::string kMixFft = "Mixer_ChannelGetData(5,buf,0x80000004)";
 const std::string kActive = "ChannelIsActive(5)";
 const std::string kSplit = "Split_StreamGetSource(5)";
 const std::string kMixFft300 = "Mixer_ChannelGetData(300,buf,0x80000004)";
+const std::string kInfo = "ChannelGetInfo(5)";
+const std::string kSplitAvailable = "Split_StreamGetAvailable(5)";
+constexpr BassDword kDecode = 0x200000; // BASS_STREAM_DECODE
+
+// A mixer source heard through WASAPI output device 3, whose 48 kHz stereo float buffer holds
+// 38400 bytes: a tenth of a second, which goes to the source's mixer (40) as its latency while
+// the source is read; the mixer's own setting (0.05) is put back after.
+void OutputHoldsATenth(BassScenario& s) {
+    s.mixerDataDefault = kPlenty;
+    s.wasapiInfo.freq = 48000;
+    s.wasapiInfo.chans = 2;
+    s.wasapiAvailable = 38400;
+}
+const std::vector<std::string> kOutputUntilTheMixer = {
+    "WASAPI_GetDevice()", "WASAPI_SetDevice(3)", "WASAPI_GetData@3(nil,0)", "WASAPI_GetInfo@3()",
+    "Mixer_ChannelGetMixer(300)"};
+
+std::vector<std::string> Then(std::vector<std::string> calls, std::initializer_list<std::string> more) {
+    calls.insert(calls.end(), more);
+    return calls;
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Sources, FrameFetchSourceTest, ::testing::Values(
@@ -111,39 +132,55 @@ INSTANTIATE_TEST_SUITE_P(Sources, FrameFetchSourceTest, ::testing::Values(
               FetchResult::GoOn, Content::AsAllocated, {kActive}},
 
     // A playing BASS channel.
-    FetchCase{"FullFrame", kBass, {}, 5, -1, kChunk, FetchResult::GoOn, Content::Filled, {kActive, kAvailable, kFft}},
-    FetchCase{"ShortOfChunk", kBass, [](BassScenario& s) { s.channelDataDefault = kChunk - 1; }, 5, -1, kChunk,
-              FetchResult::Skip, Content::Filled, {kActive, kAvailable, kFft}},
+    FetchCase{"FullFrame", kBass, {}, 5, -1, kChunk, FetchResult::GoOn, Content::Filled, {kActive, kInfo, kAvailable, kFft}},
+    // A played channel holds only its playback buffer (500 ms by default), shorter than the
+    // largest FFTs: what the library transformed is a frame.
+    FetchCase{"ShortOfChunkIsAFrame", kBass, [](BassScenario& s) { s.channelDataDefault = kChunk - 1; }, 5, -1, kChunk,
+              FetchResult::GoOn, Content::Filled, {kActive, kInfo, kAvailable, kFft}},
     FetchCase{"ExactlyTheChunk", kBass, [](BassScenario& s) { s.channelDataDefault = kChunk; }, 5, -1, kChunk,
-              FetchResult::GoOn, Content::Filled, {kActive, kAvailable, kFft}},
+              FetchResult::GoOn, Content::Filled, {kActive, kInfo, kAvailable, kFft}},
     FetchCase{"NothingBuffered", kBass, [](BassScenario& s) { s.available = 0; }, 5, -1, kChunk,
-              FetchResult::Skip, Content::AsAllocated, {kActive, kAvailable}},
+              FetchResult::Skip, Content::AsAllocated, {kActive, kInfo, kAvailable}},
     FetchCase{"BufferedAmountUnknown", kBass, [](BassScenario& s) { s.available = kBassFailure; }, 5, -1, kChunk,
-              FetchResult::GoOn, Content::Filled, {kActive, kAvailable, kFft}},
+              FetchResult::GoOn, Content::Filled, {kActive, kInfo, kAvailable, kFft}},
     FetchCase{"FftCallFails", kBass, [](BassScenario& s) { s.channelDataDefault = kBassFailure; }, 5, -1, kChunk,
-              FetchResult::GoOn, Content::AsAllocated, {kActive, kAvailable, kFft}},
-    FetchCase{"NoChunkAndNoData", kBass, [](BassScenario& s) { s.channelDataDefault = 0; }, 5, -1, 0,
-              FetchResult::Skip, Content::Filled, {kActive, kAvailable, kFft}},
+              FetchResult::GoOn, Content::AsAllocated, {kActive, kInfo, kAvailable, kFft}},
+    FetchCase{"NothingTransformed", kBass, [](BassScenario& s) { s.channelDataDefault = 0; }, 5, -1, 0,
+              FetchResult::Skip, Content::Filled, {kActive, kInfo, kAvailable, kFft}},
+
+    // A decoding channel gives its data to whoever reads it: the view never takes the host's.
+    FetchCase{"DecodingChannelIsNotRead", kBass, [](BassScenario& s) { s.channelInfo.flags |= kDecode; }, 5, -1,
+              kChunk, FetchResult::GoOn, Content::AsAllocated, {kActive, kInfo}},
+    FetchCase{"DecodingChannelWithMixLoadedIsNotRead", kBassMix, [](BassScenario& s) { s.channelInfo.flags |= kDecode; },
+              5, -1, kChunk, FetchResult::GoOn, Content::AsAllocated, {kActive, kMixFft, kInfo, kSplit}},
+    FetchCase{"DecodingMixerSourceIsReadThroughItsMixer", kBassMix,
+              [](BassScenario& s) { s.channelInfo.flags |= kDecode; s.mixerDataDefault = kPlenty; }, 5, -1, kChunk,
+              FetchResult::GoOn, Content::Filled, {kActive, kMixFft}},
+    FetchCase{"DecodingSplitterIsRead", kBassMix,
+              [](BassScenario& s) { s.channelInfo.flags |= kDecode; s.splitSource = 9; s.splitAvailable = kChunk; },
+              5, -1, kChunk, FetchResult::GoOn, Content::Filled, {kActive, kMixFft, kInfo, kSplit, kSplitAvailable, kFft}},
 
     // Mixer sources and splitter streams.
     FetchCase{"MixerSource", kBassMix, [](BassScenario& s) { s.mixerDataDefault = kPlenty; }, 5, -1, kChunk,
               FetchResult::GoOn, Content::Filled, {kActive, kMixFft}},
-    FetchCase{"MixerSourceShortOfChunk", kBassMix, [](BassScenario& s) { s.mixerDataDefault = 100; }, 5, -1, kChunk,
+    FetchCase{"MixerSourceShortOfChunkIsAFrame", kBassMix, [](BassScenario& s) { s.mixerDataDefault = 100; }, 5, -1,
+              kChunk, FetchResult::GoOn, Content::Filled, {kActive, kMixFft}},
+    FetchCase{"MixerSourceWithNothing", kBassMix, [](BassScenario& s) { s.mixerDataDefault = 0; }, 5, -1, kChunk,
               FetchResult::Skip, Content::Filled, {kActive, kMixFft}},
     FetchCase{"PlainChannelWithMixLoaded", kBassMix, {}, 5, -1, kChunk, FetchResult::GoOn, Content::Filled,
-              {kActive, kMixFft, kAvailable, kSplit, kFft}},
+              {kActive, kMixFft, kInfo, kAvailable, kSplit, kFft}},
     FetchCase{"SplitterBelowChunkIsNotRead", kBassMix,
               [](BassScenario& s) { s.splitSource = 9; s.splitAvailable = kChunk - 1; }, 5, -1, kChunk,
               FetchResult::Skip, Content::AsAllocated,
-              {kActive, kMixFft, kAvailable, kSplit, "Split_StreamGetAvailable(5)"}},
+              {kActive, kMixFft, kInfo, kAvailable, kSplit, kSplitAvailable}},
     FetchCase{"SplitterWithEnough", kBassMix,
               [](BassScenario& s) { s.splitSource = 9; s.splitAvailable = kChunk; }, 5, -1, kChunk,
               FetchResult::GoOn, Content::Filled,
-              {kActive, kMixFft, kAvailable, kSplit, "Split_StreamGetAvailable(5)", kFft}},
+              {kActive, kMixFft, kInfo, kAvailable, kSplit, kSplitAvailable, kFft}},
     FetchCase{"SplitterAvailableUnknown", kBassMix,
               [](BassScenario& s) { s.splitSource = 9; s.splitAvailable = kBassFailure; }, 5, -1, kChunk,
               FetchResult::GoOn, Content::Filled,
-              {kActive, kMixFft, kAvailable, kSplit, "Split_StreamGetAvailable(5)", kFft}},
+              {kActive, kMixFft, kInfo, kAvailable, kSplit, kSplitAvailable, kFft}},
 
     // WASAPI devices: channel value - 1, whatever output device is set; no chunk test.
     FetchCase{"WasapiDevice253", kAll, {}, 254, 3, kChunk, FetchResult::GoOn, Content::Filled,
@@ -160,33 +197,40 @@ INSTANTIATE_TEST_SUITE_P(Sources, FrameFetchSourceTest, ::testing::Values(
               kChunk, FetchResult::GoOn, Content::Filled,
               {"WASAPI_GetDevice()", "WASAPI_SetDevice(253)", "WASAPI_GetData@7(buf,0x80000004)", "WASAPI_SetDevice(7)"}},
     FetchCase{"Channel255IsABassHandle", kAll, {}, 255, -1, kChunk, FetchResult::GoOn, Content::Filled,
-              {"ChannelIsActive(255)", "Mixer_ChannelGetData(255,buf,0x80000004)", "ChannelGetData(255,nil,0)",
+              {"ChannelIsActive(255)", "Mixer_ChannelGetData(255,buf,0x80000004)", "ChannelGetInfo(255)",
+               "ChannelGetData(255,nil,0)",
                "Split_StreamGetSource(255)", "ChannelGetData(255,buf,0x80000004)"}},
 
     // A mixer source (a handle, so 255 or more) heard through a WASAPI output device.
-    FetchCase{"OutputDevice", kAll, [](BassScenario& s) { s.mixerDataDefault = kPlenty; }, 300, 3, kChunk,
-              FetchResult::GoOn, Content::Filled,
-              {"WASAPI_GetDevice()", "WASAPI_SetDevice(3)", "WASAPI_GetData@3(nil,0)", "ChannelBytes2Seconds(300,4096)",
-               "ChannelSetAttribute(300,0x15000,0.25)", kMixFft300, "ChannelSetAttribute(300,0x15000,0)",
-               "WASAPI_SetDevice(7)"}},
-    FetchCase{"OutputDeviceZero", kAll, [](BassScenario& s) { s.mixerDataDefault = kPlenty; }, 300, 0, kChunk,
-              FetchResult::GoOn, Content::Filled,
-              {"WASAPI_GetDevice()", "WASAPI_SetDevice(0)", "WASAPI_GetData@0(nil,0)", "ChannelBytes2Seconds(300,4096)",
-               "ChannelSetAttribute(300,0x15000,0.25)", kMixFft300, "ChannelSetAttribute(300,0x15000,0)",
-               "WASAPI_SetDevice(7)"}},
+    FetchCase{"OutputDevice", kAll, OutputHoldsATenth, 300, 3, kChunk, FetchResult::GoOn, Content::Filled,
+              Then(kOutputUntilTheMixer, {"ChannelGetAttribute(40,0x15000)", "ChannelSetAttribute(40,0x15000,0.1)",
+                                          kMixFft300, "ChannelSetAttribute(40,0x15000,0.05)", "WASAPI_SetDevice(7)"})},
+    FetchCase{"OutputDeviceZero", kAll, OutputHoldsATenth, 300, 0, kChunk, FetchResult::GoOn, Content::Filled,
+              {"WASAPI_GetDevice()", "WASAPI_SetDevice(0)", "WASAPI_GetData@0(nil,0)", "WASAPI_GetInfo@0()",
+               "Mixer_ChannelGetMixer(300)", "ChannelGetAttribute(40,0x15000)", "ChannelSetAttribute(40,0x15000,0.1)",
+               kMixFft300, "ChannelSetAttribute(40,0x15000,0.05)", "WASAPI_SetDevice(7)"}},
+    FetchCase{"OutputDeviceMixerWithoutLatency", kAll, [](BassScenario& s) { OutputHoldsATenth(s); s.mixerHasLatency = false; },
+              300, 3, kChunk, FetchResult::GoOn, Content::Filled,
+              Then(kOutputUntilTheMixer, {"ChannelGetAttribute(40,0x15000)", kMixFft300, "WASAPI_SetDevice(7)"})},
+    FetchCase{"OutputDeviceSourceWithoutMixer", kAll, [](BassScenario& s) { OutputHoldsATenth(s); s.mixer = 0; },
+              300, 3, kChunk, FetchResult::GoOn, Content::Filled,
+              Then(kOutputUntilTheMixer, {kMixFft300, "WASAPI_SetDevice(7)"})},
     FetchCase{"OutputDeviceBufferUnreadable", kAll,
               [](BassScenario& s) { s.wasapiAvailable = kBassFailure; s.mixerDataDefault = kPlenty; }, 300, 3, kChunk,
               FetchResult::Skip, Content::AsAllocated,
               {"WASAPI_GetDevice()", "WASAPI_SetDevice(3)", "WASAPI_GetData@3(nil,0)", "WASAPI_SetDevice(7)"}},
-    FetchCase{"OutputDeviceMixerShort", kAll, [](BassScenario& s) { s.mixerDataDefault = 100; }, 300, 3, kChunk,
-              FetchResult::Skip, Content::Filled,
-              {"WASAPI_GetDevice()", "WASAPI_SetDevice(3)", "WASAPI_GetData@3(nil,0)", "ChannelBytes2Seconds(300,4096)",
-               "ChannelSetAttribute(300,0x15000,0.25)", kMixFft300, "ChannelSetAttribute(300,0x15000,0)",
+    FetchCase{"OutputDeviceFormatUnknown", kAll, [](BassScenario& s) { OutputHoldsATenth(s); s.wasapiInfo.freq = 0; },
+              300, 3, kChunk, FetchResult::Skip, Content::AsAllocated,
+              {"WASAPI_GetDevice()", "WASAPI_SetDevice(3)", "WASAPI_GetData@3(nil,0)", "WASAPI_GetInfo@3()",
                "WASAPI_SetDevice(7)"}},
-    FetchCase{"OutputDeviceMixerFails", kAll, {}, 300, 3, kChunk, FetchResult::GoOn, Content::Zeroed,
-              {"WASAPI_GetDevice()", "WASAPI_SetDevice(3)", "WASAPI_GetData@3(nil,0)", "ChannelBytes2Seconds(300,4096)",
-               "ChannelSetAttribute(300,0x15000,0.25)", kMixFft300, "ChannelSetAttribute(300,0x15000,0)",
-               "WASAPI_SetDevice(7)"}}
+    FetchCase{"OutputDeviceMixerShortIsAFrame", kAll, [](BassScenario& s) { OutputHoldsATenth(s); s.mixerDataDefault = 100; },
+              300, 3, kChunk, FetchResult::GoOn, Content::Filled,
+              Then(kOutputUntilTheMixer, {"ChannelGetAttribute(40,0x15000)", "ChannelSetAttribute(40,0x15000,0.1)",
+                                          kMixFft300, "ChannelSetAttribute(40,0x15000,0.05)", "WASAPI_SetDevice(7)"})},
+    FetchCase{"OutputDeviceMixerFails", kAll, [](BassScenario& s) { OutputHoldsATenth(s); s.mixerDataDefault = kBassFailure; },
+              300, 3, kChunk, FetchResult::GoOn, Content::Zeroed,
+              Then(kOutputUntilTheMixer, {"ChannelGetAttribute(40,0x15000)", "ChannelSetAttribute(40,0x15000,0.1)",
+                                          kMixFft300, "ChannelSetAttribute(40,0x15000,0.05)", "WASAPI_SetDevice(7)"})}
 ), [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -335,7 +379,8 @@ TEST_P(FrameFetchFailureTest, RaisesTheFetchErrorAndRestoresTheDevice) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, FrameFetchFailureTest,
     ::testing::Values(FetchFailureCase{"WasapiDeviceRead", kAll, "WASAPI_GetData", 254, -1},
-                      FetchFailureCase{"OutputDeviceLatency", kAll, "ChannelBytes2Seconds", 300, 3},
+                      FetchFailureCase{"OutputDeviceFormat", kAll, "WASAPI_GetInfo", 300, 3},
+                      FetchFailureCase{"OutputDeviceLatency", kAll, "ChannelSetAttribute", 300, 3},
                       FetchFailureCase{"OutputDeviceMixerRead", kAll, "Mixer_ChannelGetData", 300, 3},
                       FetchFailureCase{"OutputDeviceWithoutMix", {true, false, true}, nullptr, 300, 3},
                       FetchFailureCase{"OutputDeviceWithoutBass", {false, true, true}, nullptr, 300, 3},

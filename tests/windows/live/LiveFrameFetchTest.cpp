@@ -70,7 +70,7 @@ Fetched Fetch(std::uint32_t channel, std::int32_t wasapiOutputDevice = -1)
     FetchRequest request;
     request.channel = channel;
     request.fftFlag = kFft4096;
-    request.bufferChunkSize = BufferChunkSize(kValues, 2, true);
+    request.bufferChunkSize = BufferChunkSize(kValues, 2, 4);
     request.wasapiOutputDevice = wasapiOutputDevice;
     Fetched fetched{FetchResult::Skip, std::vector<float>(kValues, 0.0f)};
     fetched.result = FetchFFTData(Bass(), request, fetched.values);
@@ -119,7 +119,7 @@ TEST(LiveFrameFetch, ASplitterBelowTheChunkIsNotReadAndAFullOneIs)
     const HSTREAM reader = BASS_Split_StreamCreate(source, BASS_STREAM_DECODE, nullptr);
     const HSTREAM viewed = BASS_Split_StreamCreate(source, BASS_STREAM_DECODE, nullptr);
     ASSERT_NE(viewed, 0u) << BASS_ErrorGetCode();
-    const std::uint32_t chunk = BufferChunkSize(kValues, 2, true);
+    const std::uint32_t chunk = BufferChunkSize(kValues, 2, 4);
 
     // Half a chunk waiting: the frame skips and leaves it there.
     std::vector<float> raw(chunk / 8);

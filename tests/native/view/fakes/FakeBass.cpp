@@ -91,6 +91,14 @@ BassBool BASS_CALL ChannelSetAttribute(BassDword handle, BassDword attrib, float
     return 1;
 }
 
+BassBool BASS_CALL ChannelGetAttribute(BassDword handle, BassDword attrib, float* value) {
+    std::lock_guard lock(scenarioMutex);
+    Log("ChannelGetAttribute(" + std::to_string(handle) + "," + Hex(attrib) + ")");
+    if (handle != scenario.mixer || attrib != kBassAttribMixerLatency || !scenario.mixerHasLatency) return 0;
+    *value = scenario.mixerLatency;
+    return 1;
+}
+
 double BASS_CALL ChannelBytes2Seconds(BassDword handle, std::uint64_t pos) {
     std::lock_guard lock(scenarioMutex);
     Log("ChannelBytes2Seconds(" + std::to_string(handle) + "," + std::to_string(pos) + ")");
@@ -103,6 +111,12 @@ BassDword BASS_CALL MixerChannelGetData(BassDword handle, void* buffer, BassDwor
     const BassDword r = Next(scenario.mixerData, scenario.mixerDataDefault);
     Fill(buffer, length, r);
     return r;
+}
+
+BassDword BASS_CALL MixerChannelGetMixer(BassDword handle) {
+    std::lock_guard lock(scenarioMutex);
+    Log("Mixer_ChannelGetMixer(" + std::to_string(handle) + ")");
+    return scenario.mixer;
 }
 
 BassDword BASS_CALL SplitStreamGetSource(BassDword handle) {
@@ -191,11 +205,13 @@ BassApi FakeBassApi(bool bass, bool mix, bool wasapi) {
         api.BASS_ChannelGetData = ChannelGetData;
         api.BASS_ErrorGetCode = ErrorGetCode;
         api.BASS_ChannelSetAttribute = ChannelSetAttribute;
+        api.BASS_ChannelGetAttribute = ChannelGetAttribute;
         api.BASS_ChannelBytes2Seconds = ChannelBytes2Seconds;
     }
     if (mix) {
         api.BASSmixLoaded = true;
         api.BASS_Mixer_ChannelGetData = MixerChannelGetData;
+        api.BASS_Mixer_ChannelGetMixer = MixerChannelGetMixer;
         api.BASS_Split_StreamGetSource = SplitStreamGetSource;
         api.BASS_Split_StreamGetAvailable = SplitStreamGetAvailable;
     }

@@ -26,6 +26,9 @@ struct BassScenario {
     // bassmix.dll
     std::deque<BassDword> mixerData;
     BassDword mixerDataDefault = kBassFailure;  // "not a mixer source"
+    BassDword mixer = 40;                       // BASS_Mixer_ChannelGetMixer: the source's mixer
+    bool mixerHasLatency = true;                // a decoding mixer with BASS_MIXER_POSEX
+    float mixerLatency = 0.05f;                 // the mixer's own BASS_ATTRIB_MIXER_LATENCY
     BassDword splitSource = 0;                  // non-zero: the channel is a splitter stream
     BassDword splitAvailable = kBassFailure;
 
@@ -49,7 +52,7 @@ std::mutex& BassScenarioLock();
 void ResetBassScenario();
 
 // The calls so far, in order, e.g. "ChannelIsActive(5)", "ChannelGetData(5,nil,0)",
-// "Mixer_ChannelGetData(5,buf,0x80000004)", "ChannelSetAttribute(5,0x15000,0.25)",
+// "Mixer_ChannelGetData(5,buf,0x80000004)", "ChannelSetAttribute(40,0x15000,0.1)",
 // "WASAPI_SetDevice(253)", "WASAPI_GetData@253(buf,0x80000004)" (@ the current device).
 std::vector<std::string> BassCalls();
 void ForgetBassCalls();

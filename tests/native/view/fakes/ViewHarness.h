@@ -88,6 +88,7 @@ protected:
         };
         platform.rendererFactory = &factory;
         platform.bass = &bass;
+        platform.bindLibrariesLoadedSince = bindLibrariesLoadedSince;
         view = std::make_unique<TTavorin>(platform);
         return *view;
     }
@@ -113,6 +114,8 @@ protected:
     std::unique_ptr<FakeRendererFactory> factoryOwner_ = std::make_unique<FakeRendererFactory>();
     FakeRendererFactory& factory = *factoryOwner_;
     BassApi bass{};
+    // What the view calls to bind libraries the host loaded after it (may rebind `bass`).
+    std::function<void()> bindLibrariesLoadedSince;
     FakeViewWindows* windows = nullptr; // owned by the view
     std::unique_ptr<TTavorin> view;
 

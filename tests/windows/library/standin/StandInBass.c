@@ -1,4 +1,4 @@
-/* A stand-in bass.dll for binding tests: the six entry points a view binds, doing nothing.
+/* A stand-in bass.dll for binding tests: the seven entry points a view binds, doing nothing.
  * Built twice: complete, and without the last entry point (OMIT_LAST). */
 #include <stdint.h>
 
@@ -12,6 +12,9 @@ EXPORT uint32_t CALL BASS_ChannelGetData(uint32_t handle, void *buffer, uint32_t
 }
 EXPORT int32_t CALL BASS_ErrorGetCode(void) { return 5; }
 EXPORT int32_t CALL BASS_ChannelSetAttribute(uint32_t handle, uint32_t attrib, float value) {
+    (void)handle; (void)attrib; (void)value; return 0;
+}
+EXPORT int32_t CALL BASS_ChannelGetAttribute(uint32_t handle, uint32_t attrib, float *value) {
     (void)handle; (void)attrib; (void)value; return 0;
 }
 #ifndef OMIT_LAST
