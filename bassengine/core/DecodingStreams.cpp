@@ -39,7 +39,7 @@ std::size_t Engine::pullSource(Channel& channel, float* out, std::size_t frames)
         if (result & BASS_STREAMPROC_END)
             channel.ended = true;
         const std::size_t produced = std::min<std::size_t>(result & ~BASS_STREAMPROC_END, bytes.size()) / channel.bytesPerFrame();
-        nativeToFloat(bytes.data(), channel.isFloat, produced * channel.chans, out);
+        nativeToFloat(bytes.data(), channel.bytesPerSample(), produced * channel.chans, out);
         return produced;
     }
     case ChannelKind::PushStream: {
@@ -51,7 +51,7 @@ std::size_t Engine::pullSource(Channel& channel, float* out, std::size_t frames)
         return n / channel.chans;
     }
     case ChannelKind::FileStream: {
-        const std::size_t fileSampleBytes = channel.fileIsFloat ? 4 : 2;
+        const std::size_t fileSampleBytes = channel.fileSampleBytes;
         const std::size_t fileFrameBytes = fileSampleBytes * channel.chans;
         std::size_t produced = 0;
         while (produced < frames) {
@@ -65,7 +65,7 @@ std::size_t Engine::pullSource(Channel& channel, float* out, std::size_t frames)
                 break;
             }
             const std::size_t n = std::min(left, frames - produced);
-            nativeToFloat(channel.fileData.data() + channel.filePos, channel.fileIsFloat, n * channel.chans, out + produced * channel.chans);
+            nativeToFloat(channel.fileData.data() + channel.filePos, fileSampleBytes, n * channel.chans, out + produced * channel.chans);
             channel.filePos += n * fileFrameBytes;
             produced += n;
         }
@@ -81,7 +81,7 @@ HSTREAM Engine::streamCreate(DWORD freq, DWORD chans, DWORD flags, STREAMPROC* p
     std::lock_guard lock(mutex_);
     if (!initialised_)
         return fail(BASS_ERROR_INIT, HSTREAM{0});
-    if (flags & BASS_SAMPLE_8BITS)
+    if ((flags & BASS_SAMPLE_8BITS) && (flags & BASS_SAMPLE_FLOAT))
         return fail(BASS_ERROR_FORMAT, HSTREAM{0});
     if (chans < 1 || chans > kMaxChannels)
         return fail(BASS_ERROR_ILLPARAM, HSTREAM{0});
@@ -97,6 +97,7 @@ HSTREAM Engine::streamCreate(DWORD freq, DWORD chans, DWORD flags, STREAMPROC* p
     channel->chans = chans;
     channel->flags = flags;
     channel->isFloat = (flags & BASS_SAMPLE_FLOAT) != 0;
+    channel->is8bit = (flags & BASS_SAMPLE_8BITS) != 0; // unsigned 8-bit samples (page BASS_StreamCreate)
     channel->decode = (flags & BASS_STREAM_DECODE) != 0;
     if (channel->kind == ChannelKind::UserStream) {
         channel->proc = proc;
@@ -114,7 +115,7 @@ HSTREAM Engine::streamCreateFile(bool mem, const void* file, QWORD offset, QWORD
         return fail(BASS_ERROR_ILLPARAM, HSTREAM{0});
     if ((flags & BASS_STREAM_DECODE) && (flags & BASS_STREAM_AUTOFREE))
         return fail(BASS_ERROR_NOTAVAIL, HSTREAM{0});
-    if (flags & BASS_SAMPLE_8BITS)
+    if ((flags & BASS_SAMPLE_8BITS) && (flags & BASS_SAMPLE_FLOAT))
         return fail(BASS_ERROR_FORMAT, HSTREAM{0});
     std::vector<std::uint8_t> bytes;
     std::string filename;
@@ -151,8 +152,10 @@ HSTREAM Engine::streamCreateFile(bool mem, const void* file, QWORD offset, QWORD
     channel->flags = flags & ~BASS_UNICODE;
     // As with the original, the stream's sample format follows the flags, not the file.
     channel->isFloat = (flags & BASS_SAMPLE_FLOAT) != 0;
-    channel->fileIsFloat = layout.isFloat;
-    channel->origres = layout.isFloat ? 32 : 16;
+    channel->is8bit = (flags & BASS_SAMPLE_8BITS) != 0;
+    channel->fileSampleBytes = layout.bitsPerSample / 8;
+    // origres: the file's bits, BASS_ORIGRES_FLOAT (0x10000) set for a float file.
+    channel->origres = layout.isFloat ? 0x10000u | 32u : layout.bitsPerSample;
     channel->ctype = layout.isFloat ? BASS_CTYPE_STREAM_WAV_FLOAT : BASS_CTYPE_STREAM_WAV_PCM;
     channel->decode = (flags & BASS_STREAM_DECODE) != 0;
     channel->fileData.assign(bytes.begin() + static_cast<std::ptrdiff_t>(layout.dataOffset),
@@ -177,7 +180,7 @@ DWORD Engine::streamPutData(HSTREAM handle, const void* buffer, DWORD length)
     const std::size_t samples = bytes / channel->bytesPerSample();
     std::vector<float> converted(samples);
     if (samples > 0)
-        nativeToFloat(buffer, channel->isFloat, samples, converted.data());
+        nativeToFloat(buffer, channel->bytesPerSample(), samples, converted.data());
     channel->pushQueue.insert(channel->pushQueue.end(), converted.begin(), converted.end());
     if (length & BASS_STREAMPROC_END)
         channel->pushEnded = true;
@@ -198,10 +201,10 @@ BOOL Engine::streamFree(HSTREAM handle)
 
 DWORD Engine::dataFromDecoder(const ChannelPtr& channel, void* buffer, DWORD length)
 {
+    // Page BASS_ChannelGetData: a decoding channel's data is decoded directly from its source (no
+    // playback buffer), as much as it has; what is read is gone. An FFT decodes its M frames.
     const auto request = parseRequest(length, buffer);
-    const bool fft = request->kind == DataRequest::Kind::Fft;
-    const std::size_t sampleBytes = fft || !request->asFloat ? channel->bytesPerSample() : 4;
-    const std::size_t wanted = fft ? request->fftSamples : request->bytes / (sampleBytes * channel->chans);
+    const std::size_t wanted = request->kind == DataRequest::Kind::Fft ? request->fftSamples : rawFramesWanted(*channel, *request);
     std::vector<float> frames(wanted * channel->chans);
     if (channel->ended && wanted > 0)
         return fail(BASS_ERROR_ENDED, kFailure);
@@ -209,12 +212,7 @@ DWORD Engine::dataFromDecoder(const ChannelPtr& channel, void* buffer, DWORD len
     if (got == 0 && channel->ended && wanted > 0)
         return fail(BASS_ERROR_ENDED, kFailure);
     setError(BASS_OK);
-    if (fft) {
-        computeSpectrum(frames.data(), got, channel->chans, request->fftSamples, static_cast<float*>(buffer));
-        return static_cast<DWORD>(got * channel->bytesPerFrame());
-    }
-    floatToNative(frames.data(), got * channel->chans, request->asFloat || channel->isFloat, buffer);
-    return static_cast<DWORD>(got * channel->chans * sampleBytes);
+    return deliverData(*channel, *request, frames.data(), got, buffer);
 }
 
 } // namespace bassengine

@@ -30,29 +30,57 @@ std::atomic<std::uint64_t> nextEngineId{1};
 
 namespace detail {
 
-std::optional<DataRequest> parseRequest(DWORD length, const void* buffer)
+std::optional<DataRequest> parseRequest(DWORD length, const void* buffer, bool nullBufferAllowed)
 {
+    // BASS_ChannelGetData: the length is a byte count (up to 0xFFFFFFF) and/or flags.
     DataRequest request;
     if (length == BASS_DATA_AVAILABLE) {
         request.kind = DataRequest::Kind::Available;
         return request;
     }
-    if (buffer == nullptr)
-        return std::nullopt;
+    request.noRemove = (length & kDataNoRemove) != 0;
+    length &= ~kDataNoRemove;
     if (length & 0x80000000u) {
         const auto samples = fftSamplesForFlag(length);
-        if (!samples)
+        if (!samples || buffer == nullptr)
             return std::nullopt;
         request.kind = DataRequest::Kind::Fft;
         request.fftSamples = *samples;
+        request.fftOptions = length & kFftOptionMask;
         return request;
     }
-    // Raw sample data: only BASS_DATA_FLOAT among the option bits.
-    if (length & 0x30000000u)
-        return std::nullopt;
     request.asFloat = (length & BASS_DATA_FLOAT) != 0;
+    request.asFixed = (length & kDataFixed) != 0;
+    if (request.asFloat && request.asFixed)
+        return std::nullopt;
+    if (buffer == nullptr && !nullBufferAllowed)
+        return std::nullopt;
     request.bytes = length & 0x0FFFFFFFu;
     return request;
+}
+
+std::size_t rawFramesWanted(const Channel& channel, const DataRequest& request)
+{
+    const std::size_t sampleBytes = request.asFloat || request.asFixed ? 4 : channel.bytesPerSample();
+    return request.bytes / (sampleBytes * channel.chans);
+}
+
+DWORD deliverData(const Channel& channel, const DataRequest& request, const float* frames, std::size_t got, void* buffer)
+{
+    if (request.kind == DataRequest::Kind::Fft) {
+        computeSpectrum(frames, got, channel.chans, request.fftSamples, static_cast<float*>(buffer), request.fftOptions);
+        return static_cast<DWORD>(got * channel.bytesPerFrame());
+    }
+    const std::size_t samples = got * channel.chans;
+    if (buffer == nullptr) // a recording's data discarded
+        return static_cast<DWORD>(samples * channel.bytesPerSample());
+    if (request.asFixed) {
+        floatToFixed824(frames, samples, buffer);
+        return static_cast<DWORD>(samples * 4);
+    }
+    const std::size_t sampleBytes = request.asFloat ? 4 : channel.bytesPerSample();
+    floatToNative(frames, samples, sampleBytes, buffer);
+    return static_cast<DWORD>(samples * sampleBytes);
 }
 
 } // namespace detail
@@ -94,6 +122,9 @@ DWORD Engine::newHandle()
 HSTREAM Engine::addChannel(ChannelPtr channel)
 {
     channel->handle = newHandle();
+    // BASS_CONFIG_BUFFER applies to the channels made after it is set.
+    channel->bufferMs = config_.bufferMs;
+    channel->bufferFrames = std::max<std::size_t>(1, framesFor(config_.bufferMs, channel->freq));
     if (channel->realTime())
         channel->heard = std::make_unique<SampleHistory>(channel->chans, historyFramesFor(channel->freq));
     channels_[channel->handle] = channel;
@@ -149,7 +180,10 @@ DWORD Engine::channelIsActive(DWORD handle)
         return channel->ended ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING;
     switch (channel->state) {
     case PlayState::Playing:
-        return channel->playQueue.empty() && !channel->ended ? BASS_ACTIVE_STALLED : BASS_ACTIVE_PLAYING;
+        // BASS_Pause pauses the device: its playing channels wait for BASS_Start.
+        if (outputPaused_)
+            return BASS_ACTIVE_PAUSED_DEVICE;
+        return channel->framesNotHeard() == 0 && !channel->ended ? BASS_ACTIVE_STALLED : BASS_ACTIVE_PLAYING;
     case PlayState::Paused:
         return BASS_ACTIVE_PAUSED;
     default:
@@ -167,7 +201,8 @@ BOOL Engine::channelGetInfo(DWORD handle, BASS_CHANNELINFO* info)
         return fail(BASS_ERROR_ILLPARAM, FALSE);
     info->freq = channel->freq;
     info->chans = channel->chans;
-    info->flags = (channel->flags & ~BASS_SAMPLE_FLOAT) | (channel->isFloat ? BASS_SAMPLE_FLOAT : 0);
+    info->flags = (channel->flags & ~(BASS_SAMPLE_FLOAT | BASS_SAMPLE_8BITS)) | (channel->isFloat ? BASS_SAMPLE_FLOAT : 0) |
+                  (channel->is8bit ? BASS_SAMPLE_8BITS : 0);
     info->ctype = channel->ctype;
     info->origres = channel->origres;
     info->plugin = 0;
@@ -208,9 +243,8 @@ BOOL Engine::channelSetAttribute(DWORD handle, DWORD attrib, float value)
         channel->pan = std::clamp(value, -1.0f, 1.0f);
         break;
     case BASS_ATTRIB_MIXER_LATENCY:
-        // On a mixer, and (beyond the original) on a mixer source, where it applies to that
-        // source's BASS_Mixer_ChannelGetData alone.
-        if (channel->kind != ChannelKind::Mixer && channel->mixer == 0)
+        // A decoding mixer made with BASS_MIXER_POSEX only (page BASS_ATTRIB_MIXER_LATENCY).
+        if (!acceptsMixerLatency(*channel))
             return fail(BASS_ERROR_ILLTYPE, FALSE);
         channel->mixerLatency = std::max(0.0f, value);
         break;
@@ -240,7 +274,7 @@ BOOL Engine::channelGetAttribute(DWORD handle, DWORD attrib, float* value)
         *value = channel->pan;
         break;
     case BASS_ATTRIB_MIXER_LATENCY:
-        if (channel->kind != ChannelKind::Mixer && channel->mixer == 0)
+        if (!acceptsMixerLatency(*channel))
             return fail(BASS_ERROR_ILLTYPE, FALSE);
         *value = channel->mixerLatency;
         break;
@@ -257,20 +291,70 @@ DWORD Engine::channelGetData(DWORD handle, void* buffer, DWORD length)
     const ChannelPtr channel = find(handle);
     if (!channel)
         return fail(BASS_ERROR_HANDLE, kFailure);
-    const auto request = parseRequest(length, buffer);
-    if (!request)
+    const bool recording = channel->kind == ChannelKind::Recording;
+    const auto request = parseRequest(length, buffer, recording);
+    // BASS_DATA_NOREMOVE is valid on a recording only (BASS_ERROR_ILLPARAM elsewhere).
+    if (!request || (request->noRemove && !recording))
         return fail(BASS_ERROR_ILLPARAM, kFailure);
-    if (request->kind == DataRequest::Kind::Available) {
-        setError(BASS_OK);
-        if (channel->kind == ChannelKind::Recording)
-            return static_cast<DWORD>(channel->heard->size() * channel->bytesPerFrame());
-        if (channel->decode)
-            return fail(BASS_ERROR_DECODE, kFailure); // no playback buffer to measure
-        return static_cast<DWORD>(channel->playQueue.size() * channel->bytesPerSample());
+    if (recording)
+        return dataFromRecording(*channel, buffer, length);
+    if (channel->decode) {
+        if (request->kind == DataRequest::Kind::Available)
+            return fail(BASS_ERROR_NOTAVAIL, kFailure); // a decoding channel has no playback buffer
+        return dataFromDecoder(channel, buffer, length);
     }
-    if (channel->realTime())
-        return dataFromHistory(*channel, *channel->heard, 0, buffer, length);
-    return dataFromDecoder(channel, buffer, length);
+    return dataFromPlaybackBuffer(*channel, buffer, length);
+}
+
+BOOL Engine::setConfig(DWORD option, DWORD value)
+{
+    std::lock_guard lock(mutex_);
+    switch (option) {
+    case kConfigBuffer:
+        config_.bufferMs = std::clamp<DWORD>(value, 10, 5000); // capped (page BASS_CONFIG_BUFFER)
+        break;
+    case kConfigRecBuffer:
+        config_.recBufferMs = std::clamp<DWORD>(value, 1000, 5000);
+        break;
+    case kConfigMixerBuffer:
+        if (value == 0)
+            return fail(BASS_ERROR_ILLPARAM, FALSE);
+        config_.mixerBuffer = value;
+        break;
+    case kConfigSplitBuffer:
+        if (value == 0)
+            return fail(BASS_ERROR_ILLPARAM, FALSE);
+        config_.splitBufferMs = value;
+        break;
+    default:
+        return fail(BASS_ERROR_ILLTYPE, FALSE);
+    }
+    setError(BASS_OK);
+    return TRUE;
+}
+
+DWORD Engine::getConfig(DWORD option)
+{
+    std::lock_guard lock(mutex_);
+    DWORD value = 0;
+    switch (option) {
+    case kConfigBuffer:
+        value = config_.bufferMs;
+        break;
+    case kConfigRecBuffer:
+        value = config_.recBufferMs;
+        break;
+    case kConfigMixerBuffer:
+        value = config_.mixerBuffer;
+        break;
+    case kConfigSplitBuffer:
+        value = config_.splitBufferMs;
+        break;
+    default:
+        return fail(BASS_ERROR_ILLTYPE, kFailure);
+    }
+    setError(BASS_OK);
+    return value;
 }
 
 } // namespace bassengine

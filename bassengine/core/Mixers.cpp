@@ -72,7 +72,7 @@ HSTREAM Engine::mixerStreamCreate(DWORD freq, DWORD chans, DWORD flags)
     std::lock_guard lock(mutex_);
     if (!initialised_)
         return fail(BASS_ERROR_INIT, HSTREAM{0});
-    if (flags & BASS_SAMPLE_8BITS)
+    if ((flags & BASS_SAMPLE_8BITS) && (flags & BASS_SAMPLE_FLOAT))
         return fail(BASS_ERROR_FORMAT, HSTREAM{0});
     if (chans < 1 || chans > kMaxChannels)
         return fail(BASS_ERROR_ILLPARAM, HSTREAM{0});
@@ -87,6 +87,7 @@ HSTREAM Engine::mixerStreamCreate(DWORD freq, DWORD chans, DWORD flags)
     channel->chans = chans;
     channel->flags = flags;
     channel->isFloat = (flags & BASS_SAMPLE_FLOAT) != 0;
+    channel->is8bit = (flags & BASS_SAMPLE_8BITS) != 0;
     channel->decode = (flags & BASS_STREAM_DECODE) != 0;
     return addChannel(channel);
 }
@@ -103,9 +104,15 @@ BOOL Engine::mixerStreamAddChannel(HSTREAM mixerHandle, DWORD handle, DWORD flag
     if (source->mixer != 0)
         return fail(BASS_ERROR_ALREADY, FALSE);
     source->mixer = mixerHandle;
-    source->mixerLatency = 0.0f;
-    if (flags & BASS_MIXER_CHAN_BUFFER)
-        source->mixHistory = std::make_unique<SampleHistory>(source->chans, historyFramesFor(mixer->freq));
+    if (flags & BASS_MIXER_CHAN_BUFFER) {
+        // Page BASS_CONFIG_MIXER_BUFFER: 1 to 5 times BASS_CONFIG_BUFFER as it was when the
+        // mixer was made, else milliseconds; a playing mixer's is at least BASS_CONFIG_BUFFER.
+        const DWORD setting = config_.mixerBuffer;
+        DWORD ms = setting <= 5 ? setting * mixer->bufferMs : setting;
+        if (!mixer->decode)
+            ms = std::max(ms, mixer->bufferMs);
+        source->mixHistory = std::make_unique<SampleHistory>(source->chans, std::max<std::size_t>(1, framesFor(ms, mixer->freq)));
+    }
     mixer->sources.push_back(handle);
     setError(BASS_OK);
     return TRUE;
@@ -145,18 +152,21 @@ DWORD Engine::mixerChannelGetData(DWORD handle, void* buffer, DWORD length)
     if (!source->mixHistory || !mixer)
         return fail(BASS_ERROR_NOTAVAIL, kFailure);
     const auto request = parseRequest(length, buffer);
-    if (!request)
+    if (!request || request->noRemove)
         return fail(BASS_ERROR_ILLPARAM, kFailure);
     if (request->kind == DataRequest::Kind::Available) {
         setError(BASS_OK);
         return static_cast<DWORD>(source->mixHistory->size() * source->bytesPerFrame());
     }
-    // Latency: the source's own setting, else the mixer's, else what a playing mixer holds in
-    // its playback buffer (so that the data matches what is being heard).
-    double latency = source->mixerLatency > 0.0f ? source->mixerLatency : mixer->mixerLatency;
-    std::size_t skip = static_cast<std::size_t>(latency * mixer->freq);
-    if (latency <= 0.0 && !mixer->decode)
+    // Page BASS_Mixer_ChannelGetData: a mixer played by BASS gives the data in sync with what is
+    // being heard from it (the source's data that ends where the mixer's playback buffer
+    // begins); a decoding mixer with BASS_MIXER_POSEX and BASS_ATTRIB_MIXER_LATENCY gives the data
+    // that ends that latency before the newest; otherwise the source's most recent data.
+    std::size_t skip = 0;
+    if (!mixer->decode)
         skip = mixer->framesNotHeard();
+    else if (acceptsMixerLatency(*mixer))
+        skip = static_cast<std::size_t>(static_cast<double>(mixer->mixerLatency) * mixer->freq);
     return dataFromHistory(*source, *source->mixHistory, skip, buffer, length);
 }
 

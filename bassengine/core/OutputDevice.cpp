@@ -53,6 +53,7 @@ BOOL Engine::init(int device, DWORD freq)
         deviceRetiredFrames_ = 0;
         initialised_ = true;
         outputStopped_ = false;
+        outputPaused_ = false;
         outputDevice_ = device == -1 ? 1 : device;
     }
     startClock();
@@ -87,6 +88,20 @@ BOOL Engine::start()
     if (!initialised_)
         return fail(BASS_ERROR_INIT, FALSE);
     outputStopped_ = false;
+    outputPaused_ = false; // the channels BASS_Pause paused play on
+    setError(BASS_OK);
+    return TRUE;
+}
+
+BOOL Engine::pause()
+{
+    // Page BASS_ChannelIsActive: after BASS_Pause the playing channels read
+    // BASS_ACTIVE_PAUSED_DEVICE until BASS_Start resumes them. A device plays silence meanwhile.
+    std::lock_guard lock(mutex_);
+    if (!initialised_)
+        return fail(BASS_ERROR_INIT, FALSE);
+    outputStopped_ = true;
+    outputPaused_ = true;
     setError(BASS_OK);
     return TRUE;
 }

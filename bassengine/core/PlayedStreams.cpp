@@ -53,7 +53,10 @@ void Engine::finishIfDrained(const ChannelPtr& channel)
 
 void Engine::fillPlaybackBuffer(const ChannelPtr& channel)
 {
-    const auto target = static_cast<std::size_t>(kPlaybackBufferSeconds * channel->freq);
+    // The playback buffer holds BASS_CONFIG_BUFFER (as it was when the channel was made): what a
+    // real device holds of it counts, so the channel never has more than that buffered.
+    const std::size_t inDevice = channel->inDevice.size() / channel->chans;
+    const std::size_t target = channel->bufferFrames > inDevice ? channel->bufferFrames - inDevice : 0;
     const std::size_t queued = channel->queuedFrames();
     if (queued >= target || channel->ended)
         return;
@@ -135,26 +138,40 @@ BOOL Engine::channelStop(DWORD handle)
     return TRUE;
 }
 
+DWORD Engine::dataFromPlaybackBuffer(const Channel& channel, void* buffer, DWORD length)
+{
+    // Page BASS_ChannelGetData: a channel that is not decoding can only give what has been
+    // written to its playback buffer (BASS_CONFIG_BUFFER); a request for more returns less. The
+    // buffer starts with what is being heard (a real device's unfinished blocks) and goes on
+    // with what is about to be: the data returned is what is heard from now on. Nothing is
+    // removed. BASS_DATA_AVAILABLE: the bytes buffered, also while paused, stopped (0) or stalled.
+    const auto request = parseRequest(length, buffer);
+    if (request->kind == DataRequest::Kind::Available) {
+        setError(BASS_OK);
+        return static_cast<DWORD>(channel.framesNotHeard() * channel.bytesPerFrame());
+    }
+    thread_local std::vector<float> frames; // see dataFromHistory
+    const std::size_t wanted = request->kind == DataRequest::Kind::Fft ? request->fftSamples : rawFramesWanted(channel, *request);
+    const std::size_t got = std::min(wanted, channel.framesNotHeard());
+    frames.resize(std::max(wanted, got) * channel.chans);
+    const std::size_t fromDevice = std::min(got * channel.chans, channel.inDevice.size());
+    std::copy_n(channel.inDevice.begin(), fromDevice, frames.begin());
+    std::copy_n(channel.playQueue.begin(), got * channel.chans - fromDevice, frames.begin() + static_cast<std::ptrdiff_t>(fromDevice));
+    setError(BASS_OK);
+    return deliverData(channel, *request, frames.data(), got, buffer);
+}
+
 DWORD Engine::dataFromHistory(const Channel& channel, const SampleHistory& history, std::size_t skipNewest, void* buffer, DWORD length)
 {
     // A work buffer per thread: nothing here calls out, so it is never in use twice, and a
     // frame's worth of data is not allocated anew for every frame (costly on Wine's heap).
     thread_local std::vector<float> frames;
-    const auto request = parseRequest(length, buffer);
-    if (request->kind == DataRequest::Kind::Fft) {
-        frames.resize(request->fftSamples * channel.chans);
-        const std::size_t got = history.copyNewest(frames.data(), request->fftSamples, skipNewest);
-        computeSpectrum(frames.data(), got, channel.chans, request->fftSamples, static_cast<float*>(buffer));
-        setError(BASS_OK);
-        return static_cast<DWORD>(got * channel.bytesPerFrame());
-    }
-    const std::size_t sampleBytes = request->asFloat ? 4 : channel.bytesPerSample();
-    const std::size_t wanted = request->bytes / (sampleBytes * channel.chans);
+    const auto request = parseRequest(length, buffer, true);
+    const std::size_t wanted = request->kind == DataRequest::Kind::Fft ? request->fftSamples : rawFramesWanted(channel, *request);
     frames.resize(wanted * channel.chans);
     const std::size_t got = history.copyNewest(frames.data(), wanted, skipNewest);
-    floatToNative(frames.data(), got * channel.chans, request->asFloat || channel.isFloat, buffer);
     setError(BASS_OK);
-    return static_cast<DWORD>(got * channel.chans * sampleBytes);
+    return deliverData(channel, *request, frames.data(), got, buffer);
 }
 
 } // namespace bassengine

@@ -49,6 +49,8 @@ void Engine::ensureRecordDevices()
             device.driver = devices[i].driver;
             device.isDefault = devices[i].isDefault && !haveDefault;
             device.backendIndex = i;
+            device.freq = devices[i].freq;
+            device.chans = devices[i].chans;
             haveDefault = haveDefault || device.isDefault;
             recordDevices_.push_back(std::move(device));
         }
@@ -171,13 +173,15 @@ HRECORD Engine::recordStart(DWORD freq, DWORD chans, DWORD flags, RECORDPROC* pr
     const int device = currentRecordDevice();
     if (device < 0)
         return fail(BASS_ERROR_INIT, HRECORD{0});
-    if (freq == 0)
-        freq = 44100;
-    if (chans == 0)
-        chans = 2;
-    if ((flags & BASS_SAMPLE_8BITS) || chans > kMaxChannels || freq < 1000 || freq > 384000)
-        return fail(BASS_ERROR_FORMAT, HRECORD{0});
     const RecordDevice& d = recordDevices_[static_cast<std::size_t>(device)];
+    // 0 Hz / 0 channels: the device's current format (page BASS_RecordStart); the test signals'
+    // is 44100 Hz stereo, a waveIn device's its channel count at 44100 Hz.
+    if (freq == 0)
+        freq = d.freq;
+    if (chans == 0)
+        chans = d.chans;
+    if (((flags & BASS_SAMPLE_8BITS) && (flags & BASS_SAMPLE_FLOAT)) || chans > kMaxChannels || freq < 1000 || freq > 384000)
+        return fail(BASS_ERROR_FORMAT, HRECORD{0});
     std::unique_ptr<CaptureStream> stream;
     if (d.testSignal) {
         stream = std::make_unique<TestSignalCapture>(d.signal, freq, chans);
@@ -198,10 +202,16 @@ HRECORD Engine::recordStart(DWORD freq, DWORD chans, DWORD flags, RECORDPROC* pr
     channel->freq = freq;
     channel->chans = chans;
     channel->isFloat = (flags & BASS_SAMPLE_FLOAT) != 0;
+    channel->is8bit = (flags & BASS_SAMPLE_8BITS) != 0;
     channel->flags = flags & 0xFFFF & ~kRecordPause;
+    channel->recordProc = proc != nullptr;
+    channel->recordBufferFrames = std::max<std::size_t>(1, framesFor(config_.recBufferMs, freq));
     channel->recordDevice = device;
     channel->state = (flags & kRecordPause) ? PlayState::Paused : PlayState::Playing;
     const HRECORD handle = addChannel(channel);
+    // With a procedure, the recording keeps its most recent BASS_CONFIG_REC_BUFFER for
+    // BASS_ChannelGetData (which removes nothing then).
+    channel->heard = std::make_unique<SampleHistory>(chans, channel->recordBufferFrames);
 
     auto worker = std::make_shared<RecordingWorker>();
     worker->handle = handle;
@@ -209,7 +219,7 @@ HRECORD Engine::recordStart(DWORD freq, DWORD chans, DWORD flags, RECORDPROC* pr
     worker->user = user;
     worker->stream = std::move(stream);
     worker->chans = chans;
-    worker->isFloat = channel->isFloat;
+    worker->sampleBytes = channel->bytesPerSample();
     worker->periodFrames = std::max<std::size_t>(1, std::size_t{freq} * periodMs / 1000);
     channel->worker = worker;
     worker->thread = std::thread([this, worker] { recordingLoop(worker); });
@@ -238,16 +248,31 @@ void Engine::recordingLoop(const std::shared_ptr<RecordingWorker>& worker)
                 have = 0; // a paused recording drops what arrives
                 continue;
             }
-            channel->heard->append(arrived.data(), n);
+            if (channel->recordProc) {
+                channel->heard->append(arrived.data(), n);
+                channel->recordPending = have + n;
+            } else {
+                // The recording buffer: read oldest first; when full, the oldest is lost.
+                channel->recordBuffer.insert(channel->recordBuffer.end(), arrived.data(), arrived.data() + n * worker->chans);
+                const std::size_t limit = channel->recordBufferFrames * worker->chans;
+                if (channel->recordBuffer.size() > limit)
+                    channel->recordBuffer.erase(channel->recordBuffer.begin(),
+                                                channel->recordBuffer.begin() + static_cast<std::ptrdiff_t>(channel->recordBuffer.size() - limit));
+            }
             feedSplitters(*channel, arrived.data(), n);
         }
         std::copy_n(arrived.data(), n * worker->chans, period.data() + have * worker->chans);
         have += n;
         if (have < worker->periodFrames)
             continue;
-        delivered.resize(have * worker->chans * (worker->isFloat ? 4 : 2));
-        floatToNative(period.data(), have * worker->chans, worker->isFloat, delivered.data());
+        delivered.resize(have * worker->chans * worker->sampleBytes);
+        floatToNative(period.data(), have * worker->chans, worker->sampleBytes, delivered.data());
         have = 0;
+        if (worker->proc != nullptr) {
+            std::lock_guard lock(mutex_);
+            if (const ChannelPtr channel = find(worker->handle); channel && channel->worker == worker)
+                channel->recordPending = 0;
+        }
         if (worker->proc != nullptr && !worker->stop.load() &&
             !worker->proc(worker->handle, delivered.data(), static_cast<DWORD>(delivered.size()), worker->user)) {
             std::lock_guard lock(mutex_);
@@ -256,6 +281,42 @@ void Engine::recordingLoop(const std::shared_ptr<RecordingWorker>& worker)
             return;
         }
     }
+}
+
+DWORD Engine::dataFromRecording(Channel& channel, void* buffer, DWORD length)
+{
+    const auto request = parseRequest(length, buffer, true);
+    if (channel.recordProc) {
+        // With a RECORDPROC, BASS_DATA_NOREMOVE is automatic (page BASS_ChannelGetData): the
+        // data is the procedure's. Which data the manual does not say; ours: the most recent.
+        // Available: what has been recorded and not yet delivered to the procedure.
+        if (request->kind == DataRequest::Kind::Available) {
+            setError(BASS_OK);
+            return static_cast<DWORD>(channel.recordPending * channel.bytesPerFrame());
+        }
+        if (request->kind == DataRequest::Kind::Raw && buffer == nullptr) {
+            setError(BASS_OK); // nothing to discard: nothing is removed
+            return 0;
+        }
+        return dataFromHistory(channel, *channel.heard, 0, buffer, length);
+    }
+    // Without one (pages BASS_RecordStart, BASS_ChannelGetData): the recording buffer is read
+    // oldest first and each read removes what it returned, unless BASS_DATA_NOREMOVE; a NULL
+    // buffer discards the amount asked for.
+    const std::size_t held = channel.recordBuffer.size() / channel.chans;
+    if (request->kind == DataRequest::Kind::Available) {
+        setError(BASS_OK);
+        return static_cast<DWORD>(held * channel.bytesPerFrame());
+    }
+    thread_local std::vector<float> frames;
+    const std::size_t wanted = request->kind == DataRequest::Kind::Fft ? request->fftSamples : rawFramesWanted(channel, *request);
+    const std::size_t got = std::min(wanted, held);
+    frames.resize(std::max(wanted, got) * channel.chans);
+    std::copy_n(channel.recordBuffer.begin(), got * channel.chans, frames.begin());
+    if (!request->noRemove)
+        channel.recordBuffer.erase(channel.recordBuffer.begin(), channel.recordBuffer.begin() + static_cast<std::ptrdiff_t>(got * channel.chans));
+    setError(BASS_OK);
+    return deliverData(channel, *request, frames.data(), got, buffer);
 }
 
 void Engine::stopRecordings(const std::vector<ChannelPtr>& recordings)

@@ -36,8 +36,8 @@ void Engine::feedSplitters(Channel& source, const float* frames, std::size_t cou
     for (DWORD reader : buffer->readers)
         if (auto r = find(reader))
             keepFrom = std::min(keepFrom, r->splitPos);
-    if (buffer->endFrame() - keepFrom > kSplitBufferFrames)
-        keepFrom = buffer->endFrame() - kSplitBufferFrames;
+    if (buffer->endFrame() - keepFrom > buffer->capacityFrames)
+        keepFrom = buffer->endFrame() - buffer->capacityFrames;
     if (keepFrom > buffer->firstFrame) {
         const auto drop = static_cast<std::ptrdiff_t>((keepFrom - buffer->firstFrame) * buffer->channels);
         buffer->samples.erase(buffer->samples.begin(), buffer->samples.begin() + drop);
@@ -99,6 +99,8 @@ HSTREAM Engine::splitStreamCreate(DWORD handle, DWORD flags, const int* chanmap)
     if (!source->splitBuffer) {
         source->splitBuffer = std::make_unique<SplitBuffer>();
         source->splitBuffer->channels = source->chans;
+        // Page BASS_CONFIG_SPLIT_BUFFER: allocated with the source's first splitter.
+        source->splitBuffer->capacityFrames = std::max<std::size_t>(1, framesFor(config_.splitBufferMs, source->freq));
     }
     auto channel = std::make_shared<Channel>();
     channel->kind = ChannelKind::Splitter;
@@ -107,7 +109,9 @@ HSTREAM Engine::splitStreamCreate(DWORD handle, DWORD flags, const int* chanmap)
     channel->chans = map.empty() ? source->chans : static_cast<DWORD>(map.size());
     channel->chanmap = std::move(map);
     channel->isFloat = source->isFloat;
-    channel->flags = (flags & ~BASS_SAMPLE_FLOAT) | (source->isFloat ? BASS_SAMPLE_FLOAT : 0);
+    channel->is8bit = source->is8bit;
+    channel->flags = (flags & ~(BASS_SAMPLE_FLOAT | BASS_SAMPLE_8BITS)) | (source->isFloat ? BASS_SAMPLE_FLOAT : 0) |
+                     (source->is8bit ? BASS_SAMPLE_8BITS : 0);
     channel->decode = (flags & BASS_STREAM_DECODE) != 0;
     channel->splitSource = handle;
     channel->splitSlave = (flags & BASS_SPLIT_SLAVE) != 0;
