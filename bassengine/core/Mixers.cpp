@@ -166,7 +166,7 @@ DWORD Engine::mixerChannelGetData(DWORD handle, void* buffer, DWORD length)
     if (!mixer->decode)
         skip = mixer->framesNotHeard();
     else if (acceptsMixerLatency(*mixer))
-        skip = static_cast<std::size_t>(static_cast<double>(mixer->mixerLatency) * mixer->freq);
+        skip = static_cast<std::size_t>(std::lround(static_cast<double>(mixer->mixerLatency) * mixer->freq));
     return dataFromHistory(*source, *source->mixHistory, skip, buffer, length);
 }
 
