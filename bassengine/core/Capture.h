@@ -25,6 +25,9 @@ struct CaptureDeviceDescription {
     std::string name;   // 8-bit text in the system's code page
     std::string driver;
     bool isDefault = false;
+    // The format a recording started with 0 Hz / 0 channels takes.
+    std::uint32_t freq = 44100;
+    std::uint32_t chans = 2;
 };
 
 class CaptureBackend {

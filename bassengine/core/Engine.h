@@ -52,6 +52,13 @@ public:
     BOOL free();
     BOOL start();
     BOOL stop();
+    BOOL pause();
+
+    // Configuration (BASS_SetConfig / BASS_GetConfig): BASS_CONFIG_BUFFER, BASS_CONFIG_REC_BUFFER,
+    // BASS_CONFIG_MIXER_BUFFER, BASS_CONFIG_SPLIT_BUFFER. Valid before BASS_Init; each applies to
+    // the channels (buffers) made after the change.
+    BOOL setConfig(DWORD option, DWORD value);
+    DWORD getConfig(DWORD option);
 
     // Streams
     HSTREAM streamCreate(DWORD freq, DWORD chans, DWORD flags, STREAMPROC* proc, void* user);
@@ -112,6 +119,8 @@ private:
         TestSignalKind signal = TestSignalKind::Tones;
         std::size_t backendIndex = 0;
         bool initialised = false;
+        DWORD freq = 44100; // the device's own format (BASS_RecordStart with 0 Hz / 0 channels)
+        DWORD chans = 2;
     };
 
     ChannelPtr find(DWORD handle) const;
@@ -125,7 +134,9 @@ private:
     void feedSplitters(Channel& source, const float* frames, std::size_t count);
     void fillPlaybackBuffer(const ChannelPtr& channel);
     DWORD dataFromHistory(const Channel& channel, const class SampleHistory& history, std::size_t skipNewest, void* buffer, DWORD length);
+    DWORD dataFromPlaybackBuffer(const Channel& channel, void* buffer, DWORD length);
     DWORD dataFromDecoder(const ChannelPtr& channel, void* buffer, DWORD length);
+    DWORD dataFromRecording(Channel& channel, void* buffer, DWORD length);
     void ensureRecordDevices();
     int currentRecordDevice() const;
     void stopRecordings(const std::vector<ChannelPtr>& recordings);
@@ -148,6 +159,13 @@ private:
     DWORD nextHandle_ = 0x10000;
     bool initialised_ = false;
     bool outputStopped_ = false;
+    bool outputPaused_ = false; // BASS_Pause: playing channels read BASS_ACTIVE_PAUSED_DEVICE
+    struct Config {
+        DWORD bufferMs = 500;      // BASS_CONFIG_BUFFER, 10 to 5000
+        DWORD recBufferMs = 2000;  // BASS_CONFIG_REC_BUFFER, 1000 to 5000
+        DWORD mixerBuffer = 2;     // BASS_CONFIG_MIXER_BUFFER: 1 to 5 times BASS_CONFIG_BUFFER, else ms
+        DWORD splitBufferMs = 2000; // BASS_CONFIG_SPLIT_BUFFER
+    } config_;
     int outputDevice_ = 0;
     DWORD outputFreq_ = 44100;
 

@@ -272,6 +272,11 @@ DWORD WasapiOutputs::getData(void* buffer, DWORD length)
         setError_(BASS_OK);
         return static_cast<DWORD>(d->queue.size() * sizeof(float));
     }
+    // Page BASS_WASAPI_Init: sample and FFT data need double buffering (BASS_WASAPI_BUFFER);
+    // without it BASS_ERROR_NOTAVAIL. The data is always 32-bit float at the device's own rate
+    // and channel count (page BASS_WASAPI_INFO).
+    if ((d->initFlags & BASS_WASAPI_BUFFER) == 0)
+        return setError_(BASS_ERROR_NOTAVAIL), kFailure;
     if (buffer == nullptr)
         return setError_(BASS_ERROR_ILLPARAM), kFailure;
     if (length & 0x80000000u) {
@@ -281,7 +286,7 @@ DWORD WasapiOutputs::getData(void* buffer, DWORD length)
         thread_local std::vector<float> frames; // see Engine::dataFromHistory
         frames.resize(*samples * d->chans);
         const std::size_t got = d->heard->copyNewest(frames.data(), *samples);
-        computeSpectrum(frames.data(), got, d->chans, *samples, static_cast<float*>(buffer));
+        computeSpectrum(frames.data(), got, d->chans, *samples, static_cast<float*>(buffer), length & kFftOptionMask);
         setError_(BASS_OK);
         return static_cast<DWORD>(got * d->chans * sizeof(float));
     }

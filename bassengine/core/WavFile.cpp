@@ -51,11 +51,12 @@ std::variant<WavLayout, WavError> parseWav(std::span<const std::uint8_t> file)
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat)
                 return WavError::NotWave;
-            const bool pcm16 = format == kFormatPcm && bits == 16;
+            const bool pcm16 = format == kFormatPcm && (bits == 16 || bits == 8);
             const bool float32 = format == kFormatFloat && bits == 32;
             if ((!pcm16 && !float32) || layout.channels < 1 || layout.channels > 8 || layout.sampleRate == 0)
                 return WavError::UnsupportedFormat;
             layout.isFloat = float32;
+            layout.bitsPerSample = bits;
             layout.dataOffset = bodyStart;
             // Writers that stream leave the size open (0 or 0xFFFFFFFF): take what the file holds.
             std::size_t bytes = chunkSize;

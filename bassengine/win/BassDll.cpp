@@ -108,6 +108,17 @@ BOOL BASSENGINE_CALL BASS_Init(int device, DWORD freq, DWORD, void*, const void*
 BOOL BASSENGINE_CALL BASS_Free(void) { return guarded<BOOL>(FALSE, [&](auto& e) { return e.free(); }); }
 BOOL BASSENGINE_CALL BASS_Start(void) { return guarded<BOOL>(FALSE, [&](auto& e) { return e.start(); }); }
 BOOL BASSENGINE_CALL BASS_Stop(void) { return guarded<BOOL>(FALSE, [&](auto& e) { return e.stop(); }); }
+BOOL BASSENGINE_CALL BASS_Pause(void) { return guarded<BOOL>(FALSE, [&](auto& e) { return e.pause(); }); }
+
+BOOL BASSENGINE_CALL BASS_SetConfig(DWORD option, DWORD value)
+{
+    return guarded<BOOL>(FALSE, [&](auto& e) { return e.setConfig(option, value); });
+}
+
+DWORD BASSENGINE_CALL BASS_GetConfig(DWORD option)
+{
+    return guarded<DWORD>(kFailure, [&](auto& e) { return e.getConfig(option); });
+}
 
 HSTREAM BASSENGINE_CALL BASS_StreamCreate(DWORD freq, DWORD chans, DWORD flags, STREAMPROC* proc, void* user)
 {

@@ -138,6 +138,10 @@ public:
             device.name = caps.szPname;
             device.driver = "waveIn:" + std::to_string(i);
             device.isDefault = list.empty();
+            // The device's own format: its channel count (1 or 2) at 44100 Hz, which every
+            // waveIn device serves (the mapper converts).
+            device.chans = caps.wChannels == 1 ? 1u : 2u;
+            device.freq = 44100;
             list.push_back(std::move(device));
             ids_.push_back(i);
         }

@@ -16,6 +16,7 @@
 extern "C" {
 
 // Mixer stream flags (BASS_Mixer_StreamCreate)
+#define BASS_MIXER_POSEX 0x2000
 #define BASS_MIXER_END 0x10000
 #define BASS_MIXER_NONSTOP 0x20000
 
@@ -27,6 +28,10 @@ extern "C" {
 #define BASS_SPLIT_SLAVE 0x1000
 
 #define BASS_ATTRIB_MIXER_LATENCY 0x15000
+
+// Configuration options (BASS_SetConfig / BASS_GetConfig of bass.dll)
+#define BASS_CONFIG_MIXER_BUFFER 0x10601
+#define BASS_CONFIG_SPLIT_BUFFER 0x10610
 
 #define BASS_CTYPE_STREAM_MIXER 0x10800
 #define BASS_CTYPE_STREAM_SPLIT 0x10801

@@ -155,8 +155,9 @@ TEST_F(EngineTest, DecodingChannelsHaveNoPlaybackBufferAndEnd)
     Sine sine;
     sine.framesLeft = 1000;
     const HSTREAM stream = engine.streamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, sineProc, &sine);
+    // Page BASS_ChannelGetData: BASS_DATA_AVAILABLE cannot be used with a decoding channel.
     EXPECT_EQ(engine.channelGetData(stream, nullptr, BASS_DATA_AVAILABLE), kFailure);
-    EXPECT_EQ(lastError(), BASS_ERROR_DECODE);
+    EXPECT_EQ(lastError(), BASS_ERROR_NOTAVAIL);
     EXPECT_FALSE(engine.channelPlay(stream, FALSE));
     EXPECT_EQ(lastError(), BASS_ERROR_DECODE);
     std::vector<float> samples(4000);
@@ -206,7 +207,7 @@ TEST_F(EngineTest, WavFilesFromMemoryAndFromDisk)
             EXPECT_EQ(info.freq, 44100u);
             EXPECT_EQ(info.chans, 2u);
             EXPECT_EQ((info.flags & BASS_SAMPLE_FLOAT) != 0, flags == BASS_SAMPLE_FLOAT); // the flags decide
-            EXPECT_EQ(info.origres, fileIsFloat ? 32u : 16u);
+            EXPECT_EQ(info.origres, fileIsFloat ? DWORD{BASS_ORIGRES_FLOAT | 32} : 16u);
             EXPECT_EQ(engine.channelBytes2Seconds(stream, 44100u * info.chans * (flags ? 4 : 2)), 1.0);
             std::vector<float> magnitudes(4096);
             EXPECT_EQ(engine.channelGetData(stream, magnitudes.data(), BASS_DATA_FFT8192), 8192u * 2 * (flags ? 4 : 2));
@@ -238,8 +239,8 @@ TEST_F(EngineTest, WavFilesFromMemoryAndFromDisk)
     EXPECT_EQ(lastError(), BASS_ERROR_FILEOPEN);
     EXPECT_EQ(engine.streamCreateFile(true, text, 0, sizeof text, 0), 0u);
     EXPECT_EQ(lastError(), BASS_ERROR_FILEFORM);
-    const auto eightBit = bassengine_test::makeWav({1, 1, 2, 8000, 8, false}, std::vector<std::uint8_t>(8));
-    EXPECT_EQ(engine.streamCreateFile(true, eightBit.data(), 0, eightBit.size(), 0), 0u);
+    const auto twentyFour = bassengine_test::makeWav({1, 1, 2, 8000, 24, false}, std::vector<std::uint8_t>(9));
+    EXPECT_EQ(engine.streamCreateFile(true, twentyFour.data(), 0, twentyFour.size(), 0), 0u);
     EXPECT_EQ(lastError(), BASS_ERROR_FORMAT);
     EXPECT_EQ(engine.streamCreateFile(true, nullptr, 0, 10, 0), 0u);
     EXPECT_EQ(lastError(), BASS_ERROR_ILLPARAM);
@@ -258,7 +259,8 @@ TEST_F(EngineTest, MixerSourcesServeWhatTheMixerTook)
             out[i] = static_cast<float>(r.frame++) / 1e6f;
         return length;
     };
-    const HSTREAM mixer = engine.mixerStreamCreate(44100, 1, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE);
+    // BASS_MIXER_POSEX: the decoding mixer can take BASS_ATTRIB_MIXER_LATENCY.
+    const HSTREAM mixer = engine.mixerStreamCreate(44100, 1, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE | BASS_MIXER_POSEX);
     const HSTREAM source = engine.streamCreate(44100, 1, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, rampProc, &ramp);
     Sine sine;
     const HSTREAM unbuffered = engine.streamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, sineProc, &sine);
@@ -278,7 +280,10 @@ TEST_F(EngineTest, MixerSourcesServeWhatTheMixerTook)
     float newest[4];
     ASSERT_EQ(engine.mixerChannelGetData(source, newest, 16), 16u);
     EXPECT_FLOAT_EQ(newest[3], 9999 / 1e6f);
-    // With a latency the data heard that long ago comes back (100 frames = 1/441 s).
+    // With a latency the data heard that long ago comes back (100 frames = 1/441 s). It is the
+    // mixer's attribute: a source refuses it.
+    EXPECT_FALSE(engine.channelSetAttribute(source, BASS_ATTRIB_MIXER_LATENCY, 100.0f / 44100.0f));
+    EXPECT_EQ(lastError(), BASS_ERROR_ILLTYPE);
     ASSERT_TRUE(engine.channelSetAttribute(mixer, BASS_ATTRIB_MIXER_LATENCY, 100.0f / 44100.0f));
     ASSERT_EQ(engine.mixerChannelGetData(source, newest, 16), 16u);
     EXPECT_NEAR(newest[3], 9899 / 1e6f, 1.5e-6f);
@@ -400,8 +405,11 @@ TEST_F(EngineTest, TestSignalRecordingsDeliverOnTheirOwnThread)
     ASSERT_TRUE(waitFor([&] { return log.calls >= 3; }));
     EXPECT_NE(log.thread, std::this_thread::get_id());
     EXPECT_EQ(log.bytes.load(), 4410u * 8); // the default period of 100 ms
+    // With a procedure: available is the recent data held (three periods at least by now), and
+    // reading removes nothing (BASS_DATA_NOREMOVE is automatic).
     EXPECT_GE(engine.channelGetData(recording, nullptr, BASS_DATA_AVAILABLE), 3u * 4410 * 8);
     std::vector<float> magnitudes(1024);
+    EXPECT_EQ(engine.channelGetData(recording, magnitudes.data(), BASS_DATA_FFT2048), 2048u * 8);
     EXPECT_EQ(engine.channelGetData(recording, magnitudes.data(), BASS_DATA_FFT2048), 2048u * 8);
     EXPECT_EQ(peakBin(magnitudes, 1024), 20u); // 440 Hz, the loudest tone
     // Returning FALSE stopped it.
@@ -451,8 +459,10 @@ TEST_F(EngineTest, BadHandlesAndBadFlagsGiveErrorCodes)
 
     const HSTREAM stream = engine.streamCreate(44100, 2, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT, sineProc, &sine);
     std::vector<float> buffer(20000);
-    for (const DWORD flags : {DWORD{0x80000008}, DWORD{0x80000014} /* FFT4096 | individual */, DWORD{0x80000024}, DWORD{0xFFFFFFFF},
-                              DWORD{0x10000100} /* no-remove */, DWORD{0x20000100}}) {
+    // Bits that are no flag, FLOAT with FIXED, and BASS_DATA_NOREMOVE on a channel that is not a
+    // recording (page BASS_ChannelGetData, error BASS_ERROR_ILLPARAM).
+    for (const DWORD flags : {DWORD{0x80000008}, DWORD{0x80000204}, DWORD{0xFFFFFFFF}, DWORD{0x60000100},
+                              DWORD{0x10000100} /* no-remove */, DWORD{0x90000004}}) {
         EXPECT_EQ(engine.channelGetData(stream, buffer.data(), flags), kFailure) << std::hex << flags;
         EXPECT_EQ(lastError(), BASS_ERROR_ILLPARAM) << std::hex << flags;
     }

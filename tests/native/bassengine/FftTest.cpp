@@ -60,11 +60,14 @@ TEST(RealFft, RejectsSizesThatAreNotPowersOfTwo)
         EXPECT_THROW(RealFft{size}, std::invalid_argument) << size;
 }
 
-TEST(Spectrum, FlagsSelectTheEightSizesAndNothingElse)
+TEST(Spectrum, FlagsSelectTheEightSizesWithTheirOptionsAndNothingElse)
 {
+    // Page BASS_ChannelGetData: sizes 0x80000000 to 0x80000007, options _INDIVIDUAL 0x10,
+    // _NOWINDOW 0x20, _REMOVEDC 0x40, _COMPLEX 0x80, _NYQUIST 0x100.
     for (std::uint32_t i = 0; i < 8; ++i)
-        EXPECT_EQ(bassengine::fftSamplesForFlag(0x80000000u + i), std::size_t{256} << i);
-    for (std::uint32_t flag : {0u, 0x7FFFFFFFu, 0x80000008u, 0x80000010u, 0x80000014u, 0xFFFFFFFFu})
+        for (std::uint32_t options : {0x0u, 0x10u, 0x20u, 0x40u, 0x80u, 0x100u, 0x1F0u})
+            EXPECT_EQ(bassengine::fftSamplesForFlag(0x80000000u + i + options), std::size_t{256} << i);
+    for (std::uint32_t flag : {0u, 0x7FFFFFFFu, 0x80000008u, 0x80000200u, 0x80000400u, 0xFFFFFFFFu})
         EXPECT_FALSE(bassengine::fftSamplesForFlag(flag)) << std::hex << flag;
 }
 

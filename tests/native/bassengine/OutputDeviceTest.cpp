@@ -99,8 +99,18 @@ protected:
         EXPECT_TRUE(engine.pumpOutput());
     }
 
-    // The newest frames heard of a stream, left channel only.
-    std::vector<float> heardLeft(HSTREAM stream, std::size_t frames)
+    // The ramp's value of the frame heard next (its playback buffer starts with it, page
+    // BASS_ChannelGetData): the frames heard so far are that minus one. 0 when nothing is buffered.
+    float nextHeard(HSTREAM stream)
+    {
+        float frame[2] = {};
+        const DWORD bytes = engine.channelGetData(stream, frame, 8 | BASS_DATA_FLOAT);
+        EXPECT_NE(bytes, kFailure);
+        return bytes == 8 ? frame[0] : 0.0f;
+    }
+
+    // The playback buffer of a stream (what is heard from now on), left channel only.
+    std::vector<float> bufferedLeft(HSTREAM stream, std::size_t frames)
     {
         std::vector<float> samples(frames * 2);
         const DWORD bytes = engine.channelGetData(stream, samples.data(), static_cast<DWORD>(frames * 8) | BASS_DATA_FLOAT);
@@ -172,7 +182,7 @@ TEST_F(EngineOutputDeviceTest, DeviceNumbersOpenTheDefaultOrANamedDevice)
         const HSTREAM stream = playRamp(ramp);
         engine.advanceOutput(0.1);
         EXPECT_EQ(engine.pumpOutput(), c.opened.has_value()) << label;
-        EXPECT_EQ(heardLeft(stream, 44100).size(), c.opened ? 0u : 4410u) << label;
+        EXPECT_EQ(nextHeard(stream), c.opened ? 1.0f : 4411.0f) << label;
         EXPECT_TRUE(engine.free()) << label;
         EXPECT_FALSE(device.open) << label << ": still open after BASS_Free";
     }
@@ -218,10 +228,11 @@ TEST_F(EngineOutputDeviceTest, WhatIsHeardFollowsTheFramesTheDevicePlayed)
         device.played = step.played;
         ASSERT_TRUE(engine.pumpOutput());
         engine.advanceOutput(1.0); // the steady clock has no say while a device plays
-        const std::vector<float> heard = heardLeft(stream, 44100);
-        EXPECT_EQ(heard.size(), step.heard) << "played " << step.played;
-        EXPECT_TRUE(countsUpFrom(heard, 1.0f)) << "played " << step.played;
-        // The playback buffer stays full: what the device holds is no longer in it.
+        const std::vector<float> buffered = bufferedLeft(stream, 44100);
+        EXPECT_EQ(buffered.size(), 22050u) << "played " << step.played;
+        EXPECT_TRUE(countsUpFrom(buffered, static_cast<float>(step.heard + 1))) << "played " << step.played;
+        // The playback buffer (BASS_CONFIG_BUFFER, 500 ms) stays full, what the device holds of it
+        // included.
         EXPECT_EQ(engine.channelGetData(stream, nullptr, BASS_DATA_AVAILABLE), 22050u * 8) << "played " << step.played;
     }
 }
@@ -237,12 +248,11 @@ TEST_F(EngineOutputDeviceTest, ARefusedBlockHandsPlaybackBackToTheSteadyClock)
     EXPECT_FALSE(engine.pumpOutput());
     EXPECT_FALSE(device.open) << "a device that refused a block is closed";
     EXPECT_FALSE(engine.pumpOutput());
-    EXPECT_EQ(heardLeft(stream, 44100).size(), 3 * kBlock);
+    EXPECT_EQ(nextHeard(stream), static_cast<float>(3 * kBlock + 1));
     // The frames the device held but had not played come back first, then the rest.
     engine.advanceOutput(0.25);
-    const std::vector<float> heard = heardLeft(stream, 44100);
-    EXPECT_EQ(heard.size(), 3 * kBlock + 11025);
-    EXPECT_TRUE(countsUpFrom(heard, 1.0f));
+    const std::vector<float> buffered = bufferedLeft(stream, 44100);
+    EXPECT_TRUE(countsUpFrom(buffered, static_cast<float>(3 * kBlock + 11025 + 1)));
     EXPECT_EQ(engine.channelIsActive(stream), DWORD{BASS_ACTIVE_PLAYING});
 }
 
@@ -259,9 +269,10 @@ TEST_F(EngineOutputDeviceTest, PauseAndStopActOnTheNextBlock)
     const DWORD available = engine.channelGetData(stream, nullptr, BASS_DATA_AVAILABLE);
     const std::size_t sounded = soundedLeft(device).size();
     play(4);
-    EXPECT_EQ(engine.channelGetData(stream, nullptr, BASS_DATA_AVAILABLE), available);
+    // What the device held of the buffer has been heard: the rest stays.
+    EXPECT_EQ(engine.channelGetData(stream, nullptr, BASS_DATA_AVAILABLE), available - kBlocks * kBlock * 8);
     EXPECT_EQ(soundedLeft(device).size(), sounded) << "nothing of a paused stream was mixed";
-    EXPECT_EQ(heardLeft(stream, 44100).size(), sounded) << "what the device held before the pause was heard";
+    EXPECT_EQ(nextHeard(stream), static_cast<float>(sounded + 1)) << "what the device held before the pause was heard";
 
     // Playing again goes on where it stopped.
     ASSERT_TRUE(engine.channelPlay(stream, FALSE));
@@ -271,17 +282,17 @@ TEST_F(EngineOutputDeviceTest, PauseAndStopActOnTheNextBlock)
 
     // Stopped: what the device holds of it is thrown away, not heard, also when it plays again
     // while the device still holds those blocks.
-    const std::size_t heardBeforeStop = heardLeft(stream, 44100).size();
     ASSERT_TRUE(engine.channelStop(stream));
     EXPECT_EQ(engine.channelGetData(stream, nullptr, BASS_DATA_AVAILABLE), 0u);
     EXPECT_EQ(engine.channelIsActive(stream), DWORD{BASS_ACTIVE_STOPPED});
     ASSERT_TRUE(engine.channelPlay(stream, FALSE));
+    const float firstAfterStop = nextHeard(stream);
     for (std::size_t block = 0; block < kBlocks; ++block) {
         play(1);
-        EXPECT_EQ(heardLeft(stream, 44100).size(), heardBeforeStop) << "the device played its block " << block << " from before the stop";
+        EXPECT_EQ(nextHeard(stream), firstAfterStop) << "the device played its block " << block << " from before the stop";
     }
     play(1);
-    EXPECT_EQ(heardLeft(stream, 44100).size(), heardBeforeStop + kBlock) << "the first block after playing again";
+    EXPECT_EQ(nextHeard(stream), firstAfterStop + static_cast<float>(kBlock)) << "the first block after playing again";
     ASSERT_TRUE(engine.channelStop(stream));
     play(4);
     const std::size_t soundedAtStop = soundedLeft(device).size();
@@ -318,7 +329,7 @@ TEST_F(EngineOutputDeviceTest, AStreamEndsWhenTheDeviceHasPlayedItsLastFrame)
             EXPECT_EQ(lastError(), BASS_ERROR_HANDLE) << "freed once it ended";
         } else {
             EXPECT_EQ(engine.channelIsActive(stream), DWORD{BASS_ACTIVE_STOPPED});
-            EXPECT_EQ(heardLeft(stream, 44100).size(), 2 * kBlock + 100);
+            EXPECT_EQ(engine.channelGetData(stream, nullptr, BASS_DATA_AVAILABLE), 0u) << "all of it heard";
             EXPECT_TRUE(engine.streamFree(stream));
         }
     }
@@ -338,8 +349,8 @@ TEST_F(EngineOutputDeviceTest, PlayingStreamsAreMixedAtTheirVolume)
     for (std::size_t i = 0; i < left.size(); ++i)
         ASSERT_EQ(left[i], 1.5f * static_cast<float>(i + 1)) << "frame " << i;
     play(1);
-    EXPECT_EQ(heardLeft(a, 44100).size(), kBlock);
-    EXPECT_EQ(heardLeft(b, 44100).size(), kBlock);
+    EXPECT_EQ(nextHeard(a), static_cast<float>(kBlock + 1));
+    EXPECT_EQ(nextHeard(b), static_cast<float>(kBlock + 1));
 }
 
 // The clock thread with a device that plays each block as it arrives: the device paces the
@@ -385,27 +396,31 @@ TEST(EngineOutputDeviceThreads, AStalledDeviceIsLeftForTheSteadyClock)
     ASSERT_TRUE(engine.channelPlay(stream, FALSE));
     // A limit only against a hang; nothing here depends on speed.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::vector<float> samples(2 * 4096);
-    DWORD heardBytes = 0;
+    float frame[2] = {};
+    float atClose = 0.0f;
+    float next = 0.0f;
     bool open = true;
-    while ((open || heardBytes < samples.size() * 4) && std::chrono::steady_clock::now() < deadline) {
+    while ((open || next <= atClose) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        heardBytes = engine.channelGetData(stream, samples.data(), static_cast<DWORD>(samples.size() * 4) | BASS_DATA_FLOAT);
+        next = engine.channelGetData(stream, frame, 8 | BASS_DATA_FLOAT) == 8 ? frame[0] : 0.0f;
         std::lock_guard lock(device.mutex);
+        if (open && !device.open)
+            atClose = next;
         open = device.open;
     }
     EXPECT_FALSE(open) << "the stalled device is still in use";
-    ASSERT_EQ(heardBytes, samples.size() * 4) << "nothing heard after the device was left";
-    // Everything heard (the history holds two seconds, more than has played): the ramp from its
-    // first frame, nothing left out or repeated.
+    ASSERT_GT(next, atClose) << "nothing heard after the device was left";
+    // The playback buffer goes on from there: the ramp, nothing left out or repeated.
     std::vector<float> all(2 * 88200);
     const DWORD bytes = engine.channelGetData(stream, all.data(), static_cast<DWORD>(all.size() * 4) | BASS_DATA_FLOAT);
     EXPECT_TRUE(engine.free());
     ASSERT_NE(bytes, kFailure);
+    EXPECT_EQ(bytes, 22050u * 8) << "500 ms, the playback buffer";
     std::vector<float> left;
     for (std::size_t i = 0; i < bytes / 4; i += 2)
         left.push_back(all[i]);
-    EXPECT_TRUE(countsUpFrom(left, 1.0f));
+    ASSERT_FALSE(left.empty());
+    EXPECT_TRUE(countsUpFrom(left, left.front()));
 }
 
 } // namespace

@@ -58,7 +58,8 @@ TEST_F(WasapiOutputsTest, AStartedOutputBuffersAndPlaysItsSource)
     Tone tone;
     EXPECT_EQ(outputs.getDevice(), kFailure);
     EXPECT_EQ(wasapiError, BASS_ERROR_INIT);
-    ASSERT_TRUE(outputs.init(-1, 0, 0, BASS_WASAPI_SHARED, 0.1f, 0.0f, toneProc, &tone));
+    // BASS_WASAPI_BUFFER: double buffering, which BASS_WASAPI_GetData needs (page BASS_WASAPI_Init).
+    ASSERT_TRUE(outputs.init(-1, 0, 0, BASS_WASAPI_SHARED | BASS_WASAPI_BUFFER, 0.1f, 0.0f, toneProc, &tone));
     EXPECT_EQ(outputs.getDevice(), 0u);
     BASS_WASAPI_INFO info{};
     ASSERT_TRUE(outputs.getInfo(&info));

@@ -58,7 +58,7 @@ TEST(WavFile, RejectsWhatIsNotWaveOrNotSupported)
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}, WavError::NotWave},
         {"not RIFF", notRiff, WavError::NotWave},
         {"no data chunk", noData, WavError::NotWave},
-        {"8-bit", makeWav({1, 1, 2, 44100, 8, false}, samples), WavError::UnsupportedFormat},
+        {"24-bit", makeWav({1, 1, 2, 44100, 24, false}, samples), WavError::UnsupportedFormat},
         {"24-bit", makeWav({1, 1, 2, 44100, 24, false}, samples), WavError::UnsupportedFormat},
         {"ADPCM", makeWav({2, 2, 2, 44100, 16, false}, samples), WavError::UnsupportedFormat},
         {"no channels", makeWav({1, 1, 0, 44100, 16, false}, samples), WavError::UnsupportedFormat},

@@ -100,7 +100,8 @@ TEST(BassEngineDll, ExportsTheCallsByUndecoratedName)
         const wchar_t* dll;
         std::vector<const char*> names;
     } libraries[] = {
-        {L"bass.dll", {"BASS_GetVersion", "BASS_Init", "BASS_Free", "BASS_Stop", "BASS_ErrorGetCode", "BASS_StreamCreate", "BASS_StreamCreateFile",
+        {L"bass.dll", {"BASS_GetVersion", "BASS_Init", "BASS_Free", "BASS_Stop", "BASS_Start", "BASS_Pause", "BASS_SetConfig",
+                       "BASS_GetConfig", "BASS_ErrorGetCode", "BASS_StreamCreate", "BASS_StreamCreateFile",
                        "BASS_StreamFree", "BASS_ChannelPlay", "BASS_ChannelPause", "BASS_ChannelStop", "BASS_ChannelIsActive", "BASS_ChannelGetInfo",
                        "BASS_ChannelBytes2Seconds", "BASS_ChannelSetAttribute", "BASS_ChannelGetAttribute", "BASS_ChannelGetData",
                        "BASS_RecordGetDeviceInfo", "BASS_RecordInit", "BASS_RecordSetDevice", "BASS_RecordFree", "BASS_RecordStart"}},
@@ -161,17 +162,30 @@ TEST(BassEngineDll, AvailableTracksAPlayingPausedAndStoppedStream)
     EXPECT_EQ(BASS_ChannelGetData(stream, nullptr, BASS_DATA_AVAILABLE), 0u);
     ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
     EXPECT_EQ(BASS_ChannelIsActive(stream), DWORD{BASS_ACTIVE_PLAYING});
-    EXPECT_GT(BASS_ChannelGetData(stream, nullptr, BASS_DATA_AVAILABLE), 0u);
-    Sleep(250);
+    // Page BASS_ChannelGetData: a playing stream serves what its playback buffer holds, at
+    // most BASS_CONFIG_BUFFER (500 ms by default: 22050 frames); polled to a deadline, as the
+    // buffer fills while the output runs.
+    std::vector<float> values(16384);
+    DWORD used = 0;
+    const auto deadline = GetTickCount64() + 8000;
+    while ((used = BASS_ChannelGetData(stream, values.data(), BASS_DATA_FFT4096)) != 4096u * 4 && GetTickCount64() < deadline)
+        Sleep(20);
+    EXPECT_EQ(used, 4096u * 4);
+    EXPECT_EQ(peakBin(values, 2048), binOf(440.0, 2048));
     const DWORD playing = BASS_ChannelGetData(stream, nullptr, BASS_DATA_AVAILABLE);
     EXPECT_GT(playing, 0u);
     EXPECT_LE(playing, 22050u * 4);
-    std::vector<float> values(2048);
-    EXPECT_EQ(BASS_ChannelGetData(stream, values.data(), BASS_DATA_FFT4096), 4096u * 4); // a quarter second was heard
-    EXPECT_EQ(peakBin(values, 2048), binOf(440.0, 2048));
+    // An FFT longer than the buffer uses what there is (fewer bytes than asked) and still shows
+    // the tone.
+    const DWORD longFrame = BASS_ChannelGetData(stream, values.data(), BASS_DATA_FFT32768);
+    EXPECT_LE(longFrame, 22050u * 4);
+    EXPECT_GT(longFrame, 0u);
+    EXPECT_NEAR(static_cast<double>(peakBin(values, 16384)), static_cast<double>(binOf(440.0, 16384)), 1.0);
 
     ASSERT_TRUE(BASS_ChannelPause(stream));
     EXPECT_EQ(BASS_ChannelIsActive(stream), DWORD{BASS_ACTIVE_PAUSED});
+    // The device plays out what it held of the buffer (100 ms); the rest stays while paused.
+    Sleep(300);
     const DWORD paused = BASS_ChannelGetData(stream, nullptr, BASS_DATA_AVAILABLE);
     Sleep(60);
     EXPECT_EQ(BASS_ChannelGetData(stream, nullptr, BASS_DATA_AVAILABLE), paused);
@@ -180,6 +194,32 @@ TEST(BassEngineDll, AvailableTracksAPlayingPausedAndStoppedStream)
     ASSERT_TRUE(BASS_ChannelStop(stream));
     EXPECT_EQ(BASS_ChannelIsActive(stream), DWORD{BASS_ACTIVE_STOPPED});
     EXPECT_EQ(BASS_ChannelGetData(stream, nullptr, BASS_DATA_AVAILABLE), 0u);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
+// Page BASS_CONFIG_BUFFER: a host that wants FFT32768 on a playing stream sets a buffer long
+// enough (here 1000 ms: 44100 frames) before making the stream.
+TEST(BassEngineDll, ALongerBufferServesTheLargestFft)
+{
+    EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_BUFFER), 500u);
+    ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_BUFFER, 1000));
+    const auto file = wavFile(stereoTone(1000.0, 44100 * 3), 2);
+    const HSTREAM stream = BASS_StreamCreateFile(TRUE, file.data(), 0, file.size(), BASS_SAMPLE_LOOP);
+    ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_BUFFER, 500));
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+    std::vector<float> values(16384);
+    DWORD used = 0;
+    const auto deadline = GetTickCount64() + 8000;
+    while ((used = BASS_ChannelGetData(stream, values.data(), BASS_DATA_FFT32768)) != 32768u * 4 && GetTickCount64() < deadline)
+        Sleep(20);
+    EXPECT_EQ(used, 32768u * 4);
+    EXPECT_EQ(peakBin(values, 16384), binOf(1000.0, 16384));
+    // BASS_Pause: the device pauses, its channels read BASS_ACTIVE_PAUSED_DEVICE until BASS_Start.
+    ASSERT_TRUE(BASS_Pause());
+    EXPECT_EQ(BASS_ChannelIsActive(stream), DWORD{BASS_ACTIVE_PAUSED_DEVICE});
+    ASSERT_TRUE(BASS_Start());
+    EXPECT_EQ(BASS_ChannelIsActive(stream), DWORD{BASS_ACTIVE_PLAYING});
     EXPECT_TRUE(BASS_StreamFree(stream));
 }
 
@@ -239,10 +279,13 @@ TEST(BassEngineDll, AWasapiOutputReportsItsBufferedBytes)
 
     SineStream sine;
     WasapiFeed feed;
-    feed.mixer = BASS_Mixer_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE);
+    // As a BASS program sets it up: a decoding mixer with BASS_MIXER_POSEX (so that it takes
+    // BASS_ATTRIB_MIXER_LATENCY), and the output with BASS_WASAPI_BUFFER (so that
+    // BASS_WASAPI_GetData serves data).
+    feed.mixer = BASS_Mixer_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE | BASS_MIXER_POSEX);
     const HSTREAM source = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine);
     ASSERT_TRUE(BASS_Mixer_StreamAddChannel(feed.mixer, source, BASS_MIXER_CHAN_BUFFER));
-    ASSERT_TRUE(BASS_WASAPI_Init(0, 44100, 2, BASS_WASAPI_SHARED, 0.2f, 0.0f, wasapiProc, &feed)) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_WASAPI_Init(0, 44100, 2, BASS_WASAPI_SHARED | BASS_WASAPI_BUFFER, 0.2f, 0.0f, wasapiProc, &feed)) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_WASAPI_Start());
     for (int i = 0; i < 200 && feed.calls < 5; ++i)
         Sleep(10);
@@ -260,12 +303,15 @@ TEST(BassEngineDll, AWasapiOutputReportsItsBufferedBytes)
     EXPECT_EQ(BASS_WASAPI_GetData(values.data(), BASS_DATA_FFT4096), 4096u * 8);
     EXPECT_EQ(peakBin(values, 2048), binOf(1000.0, 2048));
 
-    const double latency = BASS_ChannelBytes2Seconds(source, buffered);
+    // The output's bytes are float at its own rate and channels (page BASS_WASAPI_INFO).
+    const double latency = static_cast<double>(buffered) / (static_cast<double>(info.freq) * info.chans * sizeof(float));
     EXPECT_GT(latency, 0.0);
-    EXPECT_TRUE(BASS_ChannelSetAttribute(source, BASS_ATTRIB_MIXER_LATENCY, static_cast<float>(latency)));
+    EXPECT_FALSE(BASS_ChannelSetAttribute(source, BASS_ATTRIB_MIXER_LATENCY, static_cast<float>(latency)));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLTYPE) << "the mixer's attribute, not a source's";
+    EXPECT_TRUE(BASS_ChannelSetAttribute(feed.mixer, BASS_ATTRIB_MIXER_LATENCY, static_cast<float>(latency)));
     EXPECT_EQ(BASS_Mixer_ChannelGetData(source, values.data(), BASS_DATA_FFT4096), 4096u * 8);
     EXPECT_EQ(peakBin(values, 2048), binOf(1000.0, 2048));
-    EXPECT_TRUE(BASS_ChannelSetAttribute(source, BASS_ATTRIB_MIXER_LATENCY, 0.0f));
+    EXPECT_TRUE(BASS_ChannelSetAttribute(feed.mixer, BASS_ATTRIB_MIXER_LATENCY, 0.0f));
 
     // The current device is per thread: a thread that chose none sees the last one initialised.
     const DWORD current = BASS_WASAPI_GetDevice();
@@ -279,6 +325,11 @@ TEST(BassEngineDll, AWasapiOutputReportsItsBufferedBytes)
     EXPECT_TRUE(BASS_WASAPI_Free());
     EXPECT_EQ(BASS_WASAPI_GetData(nullptr, BASS_DATA_AVAILABLE), kFailure);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
+    // Without BASS_WASAPI_BUFFER there is no data to get (page BASS_WASAPI_Init).
+    ASSERT_TRUE(BASS_WASAPI_Init(0, 44100, 2, BASS_WASAPI_SHARED, 0.2f, 0.0f, wasapiProc, &feed)) << BASS_ErrorGetCode();
+    EXPECT_EQ(BASS_WASAPI_GetData(values.data(), BASS_DATA_FFT4096), kFailure);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
+    EXPECT_TRUE(BASS_WASAPI_Free());
     BASS_StreamFree(source);
     BASS_StreamFree(feed.mixer);
 }
@@ -323,10 +374,30 @@ TEST(BassEngineDll, ATestSignalRecordingDeliversOnAThreadOfItsOwn)
     EXPECT_NE(log.thread.load(), GetCurrentThreadId());
     EXPECT_EQ(log.bytes.load(), 4410u * 8);
     EXPECT_EQ(BASS_ChannelIsActive(recording), DWORD{BASS_ACTIVE_PLAYING});
-    EXPECT_GT(BASS_ChannelGetData(recording, nullptr, BASS_DATA_AVAILABLE), 0u);
+    // With a RECORDPROC: the recent data held; reading removes nothing.
+    EXPECT_GE(BASS_ChannelGetData(recording, nullptr, BASS_DATA_AVAILABLE), 3u * 4410 * 8);
     std::vector<float> values(1024);
     EXPECT_EQ(BASS_ChannelGetData(recording, values.data(), BASS_DATA_FFT2048), 2048u * 8);
     EXPECT_EQ(peakBin(values, 1024), binOf(440.0, 1024));
+
+    // Without one (page BASS_RecordStart): read oldest first, each read removing what it
+    // returned; 0 Hz / 0 channels take the device's format.
+    const HRECORD polled = BASS_RecordStart(0, 0, BASS_SAMPLE_FLOAT, nullptr, nullptr);
+    ASSERT_NE(polled, 0u) << BASS_ErrorGetCode();
+    BASS_CHANNELINFO format{};
+    ASSERT_TRUE(BASS_ChannelGetInfo(polled, &format));
+    EXPECT_EQ(format.freq, 44100u);
+    EXPECT_EQ(format.chans, 2u);
+    for (int i = 0; i < 300 && BASS_ChannelGetData(polled, nullptr, BASS_DATA_AVAILABLE) < 4096u * 8; ++i)
+        Sleep(10);
+    std::vector<float> first(2048);
+    std::vector<float> second(2048);
+    ASSERT_EQ(BASS_ChannelGetData(polled, first.data(), 2048 * 4 | BASS_DATA_NOREMOVE), 2048u * 4);
+    ASSERT_EQ(BASS_ChannelGetData(polled, second.data(), 2048 * 4), 2048u * 4);
+    EXPECT_EQ(first, second);
+    ASSERT_EQ(BASS_ChannelGetData(polled, second.data(), 2048 * 4), 2048u * 4);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(BASS_ChannelStop(polled));
     ASSERT_TRUE(BASS_RecordSetDevice(static_cast<DWORD>(tones)));
     EXPECT_TRUE(BASS_RecordFree());
     EXPECT_EQ(BASS_ChannelIsActive(recording), DWORD{BASS_ACTIVE_STOPPED});
@@ -364,7 +435,8 @@ TEST(BassEngineDll, BadHandlesAndBadFlagsGiveErrorCodes)
         EXPECT_EQ(BASS_Split_StreamGetAvailable(handle), kFailure);
     }
     const HSTREAM stream = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine);
-    for (DWORD flags : {DWORD{0x80000008}, DWORD{0x80000013}, DWORD{0x20000400}}) {
+    // Bits that are no flag, FLOAT with FIXED, BASS_DATA_NOREMOVE on a stream (page BASS_ChannelGetData).
+    for (DWORD flags : {DWORD{0x80000008}, DWORD{0x80000203}, DWORD{0x60000400}, DWORD{0x10000400}}) {
         EXPECT_EQ(BASS_ChannelGetData(stream, values.data(), flags), kFailure) << std::hex << flags;
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM) << std::hex << flags;
     }
