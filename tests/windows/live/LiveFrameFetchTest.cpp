@@ -112,6 +112,88 @@ TEST(LiveFrameFetch, APlayingStreamGivesItsToneAndAPausedOrStoppedOneAFlatLine)
     EXPECT_TRUE(Fetch(stream).Flat());
 }
 
+// A fetch at any FFT size, polled until it gives the tone (the output takes a moment to start).
+Fetched FetchUntilTheTone(std::uint32_t channel, DWORD fftFlag, std::uint32_t chunk)
+{
+    const std::uint32_t values = 128u << (fftFlag & 7u);
+    const auto bin = static_cast<std::uint32_t>(std::lround(1000.0 * 2.0 * values / kRate));
+    Fetched fetched{FetchResult::Skip, {}};
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        FetchRequest request;
+        request.channel = channel;
+        request.fftFlag = fftFlag;
+        request.bufferChunkSize = chunk;
+        fetched = Fetched{FetchResult::Skip, std::vector<float>(values, 0.0f)};
+        fetched.result = FetchFFTData(Bass(), request, fetched.values);
+        if (fetched.result == FetchResult::GoOn && fetched.PeakBin() == bin) break;
+        Sleep(10);
+    }
+    return fetched;
+}
+
+// A played stream holds only its playback buffer: 500 ms by default, less than the 32768 samples
+// (743 ms at 44.1 kHz) of the largest FFT. The library transforms what it holds, and every size
+// draws the tone.
+TEST(LiveFrameFetch, APlayedStreamGivesItsToneAtEveryFftSizeWithTheDefaultBuffer)
+{
+    SineStream sine;
+    const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT, SineStreamProc, &sine);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+    for (DWORD n = 0; n < 8; ++n) {
+        const std::uint32_t values = 128u << n;
+        const Fetched fetched = FetchUntilTheTone(stream, 0x80000000u + n, BufferChunkSize(values, 2, 4));
+        EXPECT_EQ(fetched.result, FetchResult::GoOn) << values << " values";
+        EXPECT_EQ(fetched.PeakBin(), static_cast<std::uint32_t>(std::lround(1000.0 * 2.0 * values / kRate)))
+            << values << " values";
+    }
+    EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
+// Unsigned 8-bit stereo samples of the same 1 kHz sine (128 is silence).
+DWORD CALLBACK EightBitSineProc(DWORD /*stream*/, void* buffer, DWORD length, void* user)
+{
+    auto& sine = *static_cast<SineStream*>(user);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    for (DWORD i = 0; i < length / 2; ++i) {
+        const std::uint64_t f = sine.frame++;
+        const double s = std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(f % sine.rate) / sine.rate);
+        out[2 * i] = out[2 * i + 1] = static_cast<std::uint8_t>(128 + std::lround(127.0 * s));
+    }
+    return length;
+}
+
+TEST(LiveFrameFetch, AnEightBitStreamGivesItsTone)
+{
+    SineStream sine;
+    const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_8BITS, EightBitSineProc, &sine);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+    const Fetched fetched = FetchUntilTheTone(stream, kFft4096, BufferChunkSize(kValues, 2, 1));
+    EXPECT_EQ(fetched.result, FetchResult::GoOn);
+    EXPECT_EQ(fetched.PeakBin(), ToneBin());
+    EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
+// A decoding channel gives its data to whoever reads it: frames of a view bound to one draw a flat
+// line and take nothing, and the host's own first read still starts at the stream's first sample.
+TEST(LiveFrameFetch, ADecodingStreamIsNeverReadAndTheHostGetsItsFirstSample)
+{
+    SineStream sine;
+    const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    for (int frame = 0; frame < 100; ++frame) {
+        const Fetched fetched = Fetch(stream);
+        ASSERT_EQ(fetched.result, FetchResult::GoOn) << "frame " << frame;
+        ASSERT_TRUE(fetched.Flat()) << "frame " << frame;
+    }
+    float first[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    ASSERT_EQ(BASS_ChannelGetData(stream, first, sizeof first), sizeof first) << BASS_ErrorGetCode();
+    EXPECT_EQ(first[0], 0.0f) << "the host's first read did not start at the first sample";
+    EXPECT_NEAR(first[2], std::sin(2.0 * std::numbers::pi * 1000.0 / kRate), 1e-6);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
 TEST(LiveFrameFetch, ASplitterBelowTheChunkIsNotReadAndAFullOneIs)
 {
     SineStream sine;
@@ -176,15 +258,23 @@ DWORD CALLBACK WasapiProc(void* buffer, DWORD length, void* user)
     return got == 0xFFFFFFFFu ? 0 : got;
 }
 
-// A 1 kHz mixer source playing through simulated WASAPI output 0.
+// A 1 kHz mixer source playing through simulated WASAPI output 0, set up as a host that shows what
+// is heard sets it up: a decoding mixer that knows its output's latency (BASS_MIXER_POSEX), an
+// output that keeps its data for BASS_WASAPI_GetData (BASS_WASAPI_BUFFER).
 class HeardThroughWasapi : public ::testing::Test {
 protected:
+    static constexpr float kHostsLatency = 0.02f; // the host's own setting, which a frame puts back
+
     void SetUp() override
     {
-        feed_.mixer = BASS_Mixer_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE);
+        feed_.mixer = BASS_Mixer_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE | BASS_MIXER_POSEX);
+        ASSERT_TRUE(BASS_ChannelSetAttribute(feed_.mixer, BASS_ATTRIB_MIXER_LATENCY, kHostsLatency))
+            << BASS_ErrorGetCode();
         source_ = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, SineStreamProc, &sine_);
         ASSERT_TRUE(BASS_Mixer_StreamAddChannel(feed_.mixer, source_, BASS_MIXER_CHAN_BUFFER)) << BASS_ErrorGetCode();
-        ASSERT_TRUE(BASS_WASAPI_Init(0, kRate, 2, BASS_WASAPI_SHARED, 0.2f, 0.0f, WasapiProc, &feed_)) << BASS_ErrorGetCode();
+        ASSERT_TRUE(BASS_WASAPI_Init(0, kRate, 2, BASS_WASAPI_SHARED | BASS_WASAPI_BUFFER, 0.2f, 0.0f, WasapiProc,
+                                     &feed_))
+            << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_WASAPI_Start());
         for (int i = 0; i < 500 && feed_.calls < 5; ++i) Sleep(10);
         Sleep(300); // more than 4096 samples heard
@@ -208,12 +298,51 @@ TEST_F(HeardThroughWasapi, AMixerSourceGivesWhatTheOutputPlaysAndTheDeviceIsRest
     EXPECT_EQ(heard.result, FetchResult::GoOn);
     EXPECT_EQ(heard.PeakBin(), ToneBin());
     EXPECT_EQ(BASS_WASAPI_GetDevice(), before);
-    // The latency set for the read is taken off again.
+    // The output's latency is the mixer's while the frame reads; the host's own setting is put back.
     float latency = -1.0f;
-    EXPECT_TRUE(BASS_ChannelGetAttribute(source_, BASS_ATTRIB_MIXER_LATENCY, &latency));
-    EXPECT_EQ(latency, 0.0f);
+    EXPECT_TRUE(BASS_ChannelGetAttribute(feed_.mixer, BASS_ATTRIB_MIXER_LATENCY, &latency)) << BASS_ErrorGetCode();
+    EXPECT_EQ(latency, kHostsLatency);
 }
 
+
+// A source that is silent for its first second and a half, then the 1 kHz tone.
+constexpr std::uint64_t kSilentFrames = kRate * 3 / 2;
+
+DWORD CALLBACK LateToneProc(DWORD stream, void* buffer, DWORD length, void* user)
+{
+    auto& sine = *static_cast<SineStream*>(user);
+    const std::uint64_t first = sine.frame;
+    SineStreamProc(stream, buffer, length, user);
+    auto* out = static_cast<float*>(buffer);
+    for (DWORD i = 0; i < length / 8 && first + i < kSilentFrames; ++i) out[2 * i] = out[2 * i + 1] = 0.0f;
+    return length;
+}
+
+// The output holds 0.4 s: when the mixer has taken the first fifth of a second of the tone, what
+// is heard is still the silence before it. A frame shows what is heard.
+TEST(LiveFrameFetchHeard, AMixerSourceShowsWhatTheOutputPlaysNotWhatWasMixed)
+{
+    SineStream sine;
+    WasapiFeed feed;
+    feed.mixer = BASS_Mixer_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE | BASS_MIXER_POSEX);
+    const HSTREAM source = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, LateToneProc, &sine);
+    ASSERT_TRUE(BASS_Mixer_StreamAddChannel(feed.mixer, source, BASS_MIXER_CHAN_BUFFER)) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_WASAPI_Init(0, kRate, 2, BASS_WASAPI_SHARED | BASS_WASAPI_BUFFER, 0.4f, 0.0f, WasapiProc, &feed))
+        << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_WASAPI_Start());
+    const std::uint64_t toneMixed = kSilentFrames + kRate / 5;
+    for (int i = 0; i < 10000 && sine.frame < toneMixed; ++i) Sleep(1);
+    ASSERT_GE(sine.frame, toneMixed) << "the output did not take the source";
+    const Fetched heard = Fetch(source, 0);
+    const std::uint64_t mixedAtTheFrame = sine.frame;
+
+    EXPECT_EQ(heard.result, FetchResult::GoOn);
+    EXPECT_TRUE(heard.Flat()) << "the frame showed the tone " << (mixedAtTheFrame - kSilentFrames) * 1000 / kRate
+                              << " ms after it was mixed, before the output played it";
+    BASS_WASAPI_Free();
+    BASS_StreamFree(source);
+    BASS_StreamFree(feed.mixer);
+}
 
 TEST_F(HeardThroughWasapi, ChannelsOneTo254NameWasapiDevicesBeforeAnyOutputDevice)
 {
