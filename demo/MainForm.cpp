@@ -365,6 +365,9 @@ bool TForm1::FormCreate()
     }
     if (!BASS_Init(-1, 44100, 0, window_, nullptr))
         ShowError(kDefaultDeviceMessage, ErrorButton::Ok);
+    // A played file holds only its playback buffer (500 ms by default); the largest FFT offered
+    // takes 743 ms of it at 44.1 kHz. A second keeps its full resolution.
+    BASS_SetConfig(BASS_CONFIG_BUFFER, 1000);
     ListInputDevices();
     return true;
 }

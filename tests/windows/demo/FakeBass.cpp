@@ -61,6 +61,11 @@ BOOL BASSENGINE_CALL BASS_Free(void)
     return TRUE;
 }
 
+BOOL BASSENGINE_CALL BASS_SetConfig(DWORD, DWORD)
+{
+    return TRUE;
+}
+
 BOOL BASSENGINE_CALL BASS_Stop(void)
 {
     return TRUE;

@@ -70,7 +70,7 @@ TEST(LateBassHost, ALibraryLoadedAfterTheFirstViewIsBoundWithTheChannel) {
         EXPECT_TRUE(PumpUntil(
             [&] {
                 loudest = LoudestLevel(library.Api(), view);
-                return loudest > -20.0;
+                return loudest > -100.0; // a flat line reads -200 dB everywhere
             },
             std::chrono::seconds(20)))
             << "the line stayed flat; loudest point " << loudest << " dB";
