@@ -4,48 +4,28 @@
 
 #include <windows.h>
 
-#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "../common/SineStream.h"
 #include "HostWindow.h"
+#include "ViewReadings.h"
 #include "bassengine/bass.h"
 #include "ondavix/OndavixDefs.h"
 
 // The library's exports, linked through its import library like a host built against it.
 namespace {
 
+using ondavix::test::FrequencyTexts;
 using ondavix::test::HostWindow;
+using ondavix::test::LoudestLevel;
 using ondavix::test::PumpMessages;
-
-std::string WindowText(HWND hwnd) {
-    char buffer[256] = {};
-    GetWindowTextA(hwnd, buffer, sizeof buffer);
-    return buffer;
-}
-
-// The frequency captions, left to right: the labels on the lowest row of the view.
-std::vector<std::string> FrequencyTexts(HWND host) {
-    const HWND view = FindWindowExW(host, nullptr, L"TTavorin", nullptr);
-    std::vector<std::pair<RECT, std::string>> labels;
-    int bottom = -1;
-    for (HWND label = FindWindowExW(view, nullptr, L"TLabel", nullptr); label;
-         label = FindWindowExW(view, label, L"TLabel", nullptr)) {
-        RECT r{};
-        GetWindowRect(label, &r);
-        MapWindowPoints(HWND_DESKTOP, view, reinterpret_cast<POINT*>(&r), 2);
-        bottom = std::max<int>(bottom, r.top);
-        labels.emplace_back(r, WindowText(label));
-    }
-    std::vector<std::pair<int, std::string>> row;
-    for (auto& [r, text] : labels) {
-        if (r.top == bottom) row.emplace_back(r.left, text);
-    }
-    std::sort(row.begin(), row.end());
-    std::vector<std::string> texts;
-    for (auto& [left, text] : row) texts.push_back(text);
-    return texts;
-}
+using ondavix::test::PumpUntil;
+using ondavix::test::SineStream;
 
 class ChannelBinding : public ::testing::Test {
 protected:
@@ -90,6 +70,46 @@ TEST_F(ChannelBinding, CaptionsFollowTheBoundChannel) {
 
     EXPECT_EQ(Tavorin_Free(view), -1);
     BASS_StreamFree(stereoFloat);
+    PumpMessages();
+}
+
+// Unsigned 8-bit stereo samples of a 1 kHz sine (128 is silence): one byte a sample, so a frame's
+// FFT of 2048 values reads 2048 * 2 * 2 bytes.
+DWORD CALLBACK EightBitSineProc(DWORD /*stream*/, void* buffer, DWORD length, void* user) {
+    auto& sine = *static_cast<SineStream*>(user);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    for (DWORD i = 0; i < length / 2; ++i) {
+        const std::uint64_t f = sine.frame++;
+        const double s = std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(f % sine.rate) / sine.rate);
+        out[2 * i] = out[2 * i + 1] = static_cast<std::uint8_t>(128 + std::lround(127.0 * s));
+    }
+    return length;
+}
+
+TEST_F(ChannelBinding, AnEightBitStreamIsDrawn) {
+    HostWindow host(400, 300);
+    t_Tavorin_CreateParams cp{};
+    cp.ParentWindow = host.Handle();
+    cp.Antialiasing = 4;
+    t_Tavorin_Display view = Tavorin_Create(&cp);
+    ASSERT_NE(view, nullptr);
+    SineStream sine;
+    const HSTREAM stream = BASS_StreamCreate(44100, 2, BASS_SAMPLE_8BITS, EightBitSineProc, &sine);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+    EXPECT_EQ(Tavorin_SetChannel(view, stream, -1), -1);
+
+    double loudest = -1000.0;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            loudest = LoudestLevel(Tavorin_GetValueAt, view, host.Handle());
+            return loudest > -100.0; // a flat line reads -200 dB everywhere
+        },
+        std::chrono::seconds(20)))
+        << "no tone drawn; loudest point " << loudest << " dB";
+
+    EXPECT_EQ(Tavorin_Free(view), -1);
+    BASS_StreamFree(stream);
     PumpMessages();
 }
 

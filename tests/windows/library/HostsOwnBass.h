@@ -1,10 +1,8 @@
 #pragma once
-// A host's own copy of BASS, loaded by path and bound by hand as such a host binds it, and what a
-// test reads of a view in that host's window.
+// A host's own copy of BASS, loaded by path and bound by hand as such a host binds it.
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "bassengine/bass.h"
 
@@ -27,8 +25,5 @@ struct HostsOwnBass {
 
 // The folder of this program, with a trailing backslash.
 std::wstring ProgramDirectory();
-
-// The frequency captions' texts, left to right: the labels on the lowest row of the view in host.
-std::vector<std::string> FrequencyTexts(HWND host);
 
 } // namespace ondavix::test

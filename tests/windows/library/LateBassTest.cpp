@@ -13,6 +13,7 @@
 #include "../common/SineStream.h"
 #include "HostWindow.h"
 #include "HostsOwnBass.h"
+#include "ViewReadings.h"
 #include "OndavixLibrary.h"
 
 namespace ondavix::test {
@@ -20,19 +21,6 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
-
-// The loudest level under any point of the host's client area; -200 dB (silence) when the line is
-// flat, below that when no point lies on a line.
-double LoudestLevel(const OndavixExports& api, t_Tavorin_Display view) {
-    double loudest = -1000.0;
-    for (int y = 0; y < kHeight; y += 2) {
-        for (int x = 0; x < kWidth; x += 2) {
-            double hertz = 0.0, level = 0.0;
-            if (api.GetValueAt(view, x, y, &hertz, &level) && level > loudest) loudest = level;
-        }
-    }
-    return loudest;
-}
 
 TEST(LateBassHost, ALibraryLoadedAfterTheFirstViewIsBoundWithTheChannel) {
     ASSERT_EQ(GetModuleHandleW(L"bass.dll"), nullptr) << "this process already holds a bass.dll";
@@ -69,7 +57,7 @@ TEST(LateBassHost, ALibraryLoadedAfterTheFirstViewIsBoundWithTheChannel) {
         double loudest = -1000.0;
         EXPECT_TRUE(PumpUntil(
             [&] {
-                loudest = LoudestLevel(library.Api(), view);
+                loudest = LoudestLevel(library.Api().GetValueAt, view, host.Handle());
                 return loudest > -100.0; // a flat line reads -200 dB everywhere
             },
             std::chrono::seconds(20)))

@@ -13,6 +13,7 @@
 
 #include "HostWindow.h"
 #include "HostsOwnBass.h"
+#include "ViewReadings.h"
 #include "OndavixLibrary.h"
 
 namespace {
