@@ -317,20 +317,33 @@ TEST_F(ViewOptionsTest, HistoryWritesOneLineAFrameAndDrawsTheRestInOneCall) {
     EXPECT_EQ(record.draws[1].buffer, 2);
 }
 
-TEST_F(ViewOptionsTest, HistoryStartsAfreshWhenItsLengthChangesAndGoesWhenOff) {
+// What makes the ring start afresh: its lines no longer fit (another length) or no longer stand on
+// the axis the newest line is drawn on (another scale). A fresh ring holds one line, the newest.
+struct HistoryRestartCase {
+    const char* name;
+    void (*change)(ViewOptions&);
+    const char* creation; // the ring made anew
+};
+
+class HistoryRestartTest : public ViewOptionsTest, public ::testing::WithParamInterface<HistoryRestartCase> {};
+
+TEST_P(HistoryRestartTest, StartsAfreshAndGoesWhenOff) {
     TTavorin& v = MakeFedView();
     ViewOptions o;
     o.historyLines = 2;
     v.SetOptions(o);
     v.Render();
     v.Render();
-    o.historyLines = 4;
+    GetParam().change(o);
     v.SetOptions(o);
     factory.log.ForgetCalls();
     v.Render();
     RenderRecord record = Record();
-    EXPECT_NE(std::find(record.ops.begin(), record.ops.end(), "CreateHistory(#4,5x2047)"), record.ops.end())
-        << "five slots of 2047 vertices";
+    const auto creation = std::find_if(record.ops.begin(), record.ops.end(), [](const std::string& op) {
+        return op.rfind("CreateHistory(", 0) == 0;
+    });
+    ASSERT_NE(creation, record.ops.end()) << "the ring is made anew";
+    EXPECT_NE(creation->find(GetParam().creation), std::string::npos) << *creation;
     EXPECT_TRUE(record.histories.empty()) << "one line in a fresh ring: nothing behind it yet";
 
     v.SetOptions(ViewOptions{});
@@ -340,6 +353,13 @@ TEST_F(ViewOptionsTest, HistoryStartsAfreshWhenItsLengthChangesAndGoesWhenOff) {
     EXPECT_EQ(record.draws.size(), 2u);
     EXPECT_TRUE(record.histories.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, HistoryRestartTest,
+    ::testing::Values(HistoryRestartCase{"LengthChanges", [](ViewOptions& o) { o.historyLines = 4; }, ",5x2047)"},
+                      HistoryRestartCase{"AxisChanges",
+                                         [](ViewOptions& o) { o.scale = FrequencyScale::Logarithmic; }, ",3x2047)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ondavix::fakes
