@@ -183,8 +183,7 @@ void Options(Input& in, std::uint32_t fftSize, std::int32_t rate, double zoom, d
     const std::vector<double> octaves = ondavix::OctaveCaptionFrequencies(axis->lowHz, axis->highHz, 6);
     Require(octaves.size() <= 6);
     for (std::size_t i = 0; i < octaves.size(); ++i) {
-        // The octave steps allow a billionth of an octave of rounding at either end.
-        Require(octaves[i] >= axis->lowHz * (1 - 1e-6) && octaves[i] <= axis->highHz * (1 + 1e-6));
+        Require(octaves[i] >= axis->lowHz && octaves[i] <= axis->highHz);
         if (i > 0) Require(octaves[i] > octaves[i - 1]);
     }
 }
