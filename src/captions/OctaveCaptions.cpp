@@ -17,8 +17,13 @@ std::vector<double> OctaveCaptionFrequencies(double lowHz, double highHz, std::s
         const double first = std::ceil(lowOctave / step - 1e-9);
         const double last = std::floor(highOctave / step + 1e-9);
         if (last - first + 1.0 > static_cast<double>(maxCount)) continue;
+        // The steps' rounding allowance, and a band of subnormal frequencies (whose powers of two
+        // round far), can reach an octave just outside the band: it is left out.
         std::vector<double> frequencies;
-        for (double k = first; k <= last; k += 1.0) frequencies.push_back(1000.0 * std::exp2(k * step));
+        for (double k = first; k <= last; k += 1.0) {
+            const double frequency = 1000.0 * std::exp2(k * step);
+            if (frequency >= lowHz && frequency <= highHz) frequencies.push_back(frequency);
+        }
         return frequencies;
     }
     return {};

@@ -1,6 +1,6 @@
 #include "library/OptionsRecord.h"
 
-#include "library/OndavixError.h"
+#include "library/OptionsFromRecord.h"
 #include "view/Tavorin.h"
 
 namespace ondavix {
@@ -26,23 +26,7 @@ void FillOptions(const TTavorin& view, t_Tavorin_Options& record) {
 }
 
 void ApplyOptions(TTavorin& view, const t_Tavorin_Options& record) {
-    if (record.Reserved != 0) throw OndavixError("Error: options record: Reserved must be 0.");
-    if (record.FrequencyScale != TAVORIN_SCALE_LINEAR && record.FrequencyScale != TAVORIN_SCALE_LOGARITHMIC) {
-        throw OndavixError("Error: options record: unknown frequency scale.");
-    }
-    ViewOptions options;
-    options.scale = record.FrequencyScale == TAVORIN_SCALE_LOGARITHMIC ? FrequencyScale::Logarithmic
-                                                                         : FrequencyScale::Linear;
-    options.lowFrequency = record.LowFrequency;
-    options.highFrequency = record.HighFrequency;
-    options.attackMs = record.AttackMs;
-    options.releaseMs = record.ReleaseMs;
-    options.peakHold = record.PeakHold != 0;
-    options.peakColor = record.PeakColor;
-    options.peakHoldMs = record.PeakHoldMs;
-    options.peakFallDbPerSecond = record.PeakFallDbPerSecond;
-    options.historyLines = record.HistoryLines;
-    view.SetOptions(options);
+    view.SetOptions(OptionsFromRecord(record));
 }
 
 } // namespace ondavix

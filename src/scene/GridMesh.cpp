@@ -12,7 +12,8 @@ constexpr float kLevel60 = 0.18367347f;
 constexpr float kLevel40 = 0.3220339f;
 constexpr float kLevel20 = 0.5555556f;
 
-// The right edge of the band and the frequency lines at 1/24, 1/8, 1/4, 1/2 and 3/4 of it.
+// The right edge of the band and the frequency lines of the captions for about 1/24, 1/8, 1/4, 1/2
+// and 3/4 of it: where the captions appear, not exact fractions of 1879.38 (3/4 of it is 1409.5).
 constexpr float kRightEdge = 1879.38f;
 constexpr float kFreq6 = 79.5f;
 constexpr float kFreq5 = 235.55556f;

@@ -5,23 +5,50 @@
 
 #include "captions/CaptionPositions.h"
 #include "library/OndavixError.h"
+#include "scene/FrameTransforms.h"
+#include "scene/GridMesh.h"
+#include "scene/MatrixMath.h"
 
 namespace ondavix {
 namespace {
 
+// Where a point of the grid lands in a panel (pixels from its left or top), through the grid's own
+// transforms: the labels must stand where the grid is drawn.
+Vector4 GridToClip(float x, float y) {
+    const Matrix4 toClip = Multiply(Multiply(GridWorldMatrix(), SceneViewMatrix(SpectrumCameraX(1.0, 0.0))),
+                                    SceneProjectionMatrix());
+    const Vector4 p = TransformPoint(Vector4{x, y, 0, 1}, toClip);
+    return Vector4{p.x / p.w, p.y / p.w, 0, 1};
+}
+double GridColumn(float x, int width) { return (GridToClip(x, 0).x + 1.0) / 2.0 * width; }
+double GridRow(float y, int height) { return (1.0 - GridToClip(0, y).y) / 2.0 * height; }
+
+// Labels 0..5 carry the frequency lines from the right edge leftwards: grid vertices 24, 22, .., 14.
+float FrequencyLineX(int label) { return PlainGridVertices()[static_cast<std::size_t>(24 - 2 * label)].x; }
+// Labels 0..4 carry the level lines from the top downwards: grid vertices 10, 8, .., 2.
+float LevelLineY(int label) { return PlainGridVertices()[static_cast<std::size_t>(10 - 2 * label)].y; }
+
+// Within 5 pixels of the line: the labels' places are tuned by eye, not computed from the grid.
+constexpr double kNear = 5.0;
+
 TEST(FrequencyCaptionLeft, PlacesLabelsOnTheirGridLines) {
-    // Client area 800 wide: R = 765, step 800 / 56.9.
     constexpr int kPanelLeft = 56;
-    EXPECT_EQ(FrequencyCaptionLeft(0, kPanelLeft, 800, 800, 40), kPanelLeft + 744); // right edge 2 px left
-    // A 41-pixel label is centred with 20 pixels to the left of its line: 56 + trunc(765 / d + 14.0598 - 20)
-    // for the divisors d = 1.328, 1.99, 3.98, 7.95 and 23.5, worked out by hand.
     struct Case {
-        int label;
-        int left;
+        int label, width, labelWidth;
     };
-    for (const Case c : {Case{1, 56 + 570}, Case{2, 56 + 378}, Case{3, 56 + 186}, Case{4, 56 + 90}, Case{5, 56 + 26}}) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(FrequencyCaptionLeft(c.label, kPanelLeft, 800, 800, 41), c.left);
+    // Label 0 ends 2 pixels left of its line (the band's right edge); the others are centred on theirs.
+    const Case cases[] = {{0, 800, 40}, {1, 800, 41}, {2, 800, 41},  {3, 800, 41},  {4, 800, 41},
+                          {5, 800, 41}, {0, 600, 40}, {2, 600, 41},  {5, 600, 41},  {0, 1000, 40},
+                          {1, 1000, 41}, {2, 1000, 41}, {5, 1000, 41}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(::testing::Message() << "label " << c.label << ", panel " << c.width << " wide");
+        const int left = FrequencyCaptionLeft(c.label, kPanelLeft, c.width, c.width, c.labelWidth) - kPanelLeft;
+        const double line = GridColumn(FrequencyLineX(c.label), c.width);
+        if (c.label == 0) {
+            EXPECT_NEAR(left + c.labelWidth + 2, line, kNear);
+        } else {
+            EXPECT_NEAR(left + c.labelWidth / 2.0, line, kNear);
+        }
     }
     EXPECT_LT(FrequencyCaptionLeft(5, 0, 800, 800, 30), FrequencyCaptionLeft(4, 0, 800, 800, 30));
 }
@@ -30,14 +57,17 @@ TEST(LevelCaptionTop, CentresLabelsOnTheLevelLines) {
     struct Case {
         int label;
         bool fixedTexts;
-        int top;
+        int height;
     };
-    // Client area 400 high, font size 8.
-    for (const Case c : {Case{0, true, 13}, Case{0, false, 13}, Case{4, true, 339}, Case{4, false, 337}}) {
-        SCOPED_TRACE(::testing::Message() << c.label << (c.fixedTexts ? " fixed" : " computed"));
-        EXPECT_EQ(LevelCaptionTop(c.label, 400, 8, c.fixedTexts), c.top);
+    // Font size 8: a label's middle is 4 pixels below its top.
+    const Case cases[] = {{0, true, 400}, {0, false, 400}, {4, true, 400}, {4, false, 400}, {1, true, 400},
+                          {2, true, 400}, {3, true, 400},  {4, true, 300}, {4, false, 300}, {2, false, 800}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.label << (c.fixedTexts ? " fixed" : " computed") << ", " << c.height);
+        EXPECT_NEAR(LevelCaptionTop(c.label, c.height, 8, c.fixedTexts) + 4.0, GridRow(LevelLineY(c.label), c.height), kNear);
     }
     EXPECT_LT(LevelCaptionTop(1, 400, 8, true), LevelCaptionTop(2, 400, 8, true));
+    EXPECT_GT(LevelCaptionTop(4, 400, 8, true), LevelCaptionTop(4, 400, 8, false)) << "fixed texts: the last a little lower";
 }
 
 TEST(CaptionPositions, ExtremeInputsSaturateAndBadLabelsFail) {

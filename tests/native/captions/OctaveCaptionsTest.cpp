@@ -42,6 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
         OctaveCase{"NotANumber", kNaN, 1000, 6, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A band of subnormal frequencies (a host may set one: any positive low end is usable): the powers
+// of two round far there, and none may fall outside the band.
+TEST(OctaveCaptionFrequencies, StayInsideABandOfSubnormalFrequencies) {
+    const double low = 6.3240402667679558e-321, high = 8.063657263350485e-317;
+    const std::vector<double> frequencies = OctaveCaptionFrequencies(low, high, 6);
+    EXPECT_FALSE(frequencies.empty());
+    for (const double f : frequencies) {
+        EXPECT_GE(f, low);
+        EXPECT_LE(f, high);
+    }
+}
+
 TEST(OctaveCaptionTexts, InTheZoomedCaptionsStyle) {
     EXPECT_EQ(FrequencyText(62.5, '.', ""), "63 Hz");
     EXPECT_EQ(FrequencyText(250, '.', ""), "250 Hz");

@@ -45,21 +45,36 @@ TEST(FrameTransforms, SpectrumWorldStretchesWithZoom) {
     EXPECT_TRUE(std::isnan(SpectrumWorldMatrix(std::nan("")).m[0][0]));
 }
 
+// Where a point of the line's model space lands across the picture (clip x, -1 .. 1) at a zoom and
+// scroll, through the line's own transforms.
+double LineClipX(double modelX, double zoom, double scroll) {
+    const Matrix4 toClip = Multiply(Multiply(SpectrumWorldMatrix(zoom), SceneViewMatrix(SpectrumCameraX(zoom, scroll))),
+                                    SceneProjectionMatrix());
+    const Vector4 p = TransformPoint(Vector4{static_cast<float>(modelX), 0, 0, 1}, toClip);
+    return p.x / p.w;
+}
+
 struct CameraCase {
     double zoom, scroll;
-    float x;
 };
 
-TEST(FrameTransforms, CameraFollowsScrollOnlyWhenZoomed) {
-    const CameraCase cases[] = {
-        {1.0, 0.0, 5.99712f}, {1.0, 0.5, 5.99712f}, {1.0, 1.0, 5.99712f}, {2.0, 0.0, 5.99712f},
-        {2.0, 1.0, static_cast<float>(12.0165 * 2.0 - 6.01938)},
-        {4.0, 0.5, static_cast<float>((4.0 * 12.0165 - 12.0165) * 0.5 + 5.99712)},
-    };
+// Zoom shows 1 / zoom of the band, starting scroll * (1 - 1 / zoom) of the way along it; the camera
+// must put that part where zoom 1 puts the whole band: its start where the band starts (scroll 0
+// keeps the first vertex in place), its end where the band ends (scroll 1 brings the last vertex to
+// the right edge). The band runs from 0 to the grid's right edge, 1879.38. Within a thousandth of
+// the picture's half width, half a pixel of a 1000-pixel panel.
+TEST(FrameTransforms, CameraPutsTheShownPartWhereZoomOnePutsTheBand) {
+    constexpr double kBand = 1879.38;
+    const CameraCase cases[] = {{1.0, 0.0}, {1.0, 0.5}, {1.0, 1.0}, {2.0, 0.0}, {2.0, 1.0}, {4.0, 0.5}, {8.0, 0.25}};
     for (const CameraCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.zoom << ", " << c.scroll);
-        EXPECT_FLOAT_EQ(SpectrumCameraX(c.zoom, c.scroll), c.x);
+        SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << ", scroll " << c.scroll);
+        const double shownStart = c.scroll * (1.0 - 1.0 / c.zoom) * kBand;
+        const double shownEnd = shownStart + kBand / c.zoom;
+        EXPECT_NEAR(LineClipX(shownStart, c.zoom, c.scroll), LineClipX(0.0, 1.0, 0.0), 1e-3) << "start";
+        EXPECT_NEAR(LineClipX(shownEnd, c.zoom, c.scroll), LineClipX(kBand, 1.0, 0.0), 1e-3) << "end";
     }
+    // At zoom 1 the line's camera is the grid's, whatever the scroll.
+    EXPECT_EQ(SpectrumCameraX(1.0, 0.0), 5.99712f);
     EXPECT_EQ(SpectrumCameraX(1.0, 0.7), 5.99712f);
 }
 

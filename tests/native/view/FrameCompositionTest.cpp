@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fakes/ViewHarness.h"
+#include "scene/GridMesh.h"
+#include "scene/MatrixMath.h"
 
 namespace ondavix::fakes {
 namespace {
@@ -180,8 +182,19 @@ TEST_F(FrameCompositionTest, PassesGridAndSpectrumTransforms) {
     const MatricesCall& line = record.matrices[1];
     EXPECT_NEAR(line.model.m[0][0], 0.012788, 1e-7);
     EXPECT_EQ(line.model.m[1][1], grid.model.m[1][1]);
-    // Scrolled to the high end, the camera follows the stretched line.
-    EXPECT_NEAR(line.view.m[3][0], -(2 * 12.0165 - 6.01938), 1e-5);
+    // Scrolled to the high end, the camera follows the stretched line: its last drawn vertex (1.3
+    // units short of the band's edge, 2.6 at zoom 2) lands where the grid's right edge does, within
+    // 0.005 of the picture's half width.
+    ASSERT_EQ(record.draws.size(), 2u);
+    const std::size_t lastDrawn = record.draws[1].start + record.draws[1].count - 1;
+    ASSERT_LT(lastDrawn, record.lastLine.size());
+    const TColorVertex& end = record.lastLine[lastDrawn];
+    const Vector4 lineEnd = TransformPoint(Vector4{end.x, 0, 0, 1},
+                                           Multiply(Multiply(line.model, line.view), line.projection));
+    const auto gridVertices = PlainGridVertices();
+    const Vector4 gridEnd = TransformPoint(Vector4{gridVertices[1].x, 0, 0, 1},
+                                           Multiply(Multiply(grid.model, grid.view), grid.projection));
+    EXPECT_NEAR(lineEnd.x / lineEnd.w, gridEnd.x / gridEnd.w, 0.005);
     EXPECT_EQ(std::memcmp(&line.projection, &grid.projection, sizeof(Matrix4)), 0);
     // The world matrix left behind is the line's.
     EXPECT_EQ(std::memcmp(&v.WorldMatrix(), &line.model, sizeof(Matrix4)), 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -149,6 +150,60 @@ TEST_F(ViewOptionsTest, ThePeakLineHoldsAMaximumAboveAFallingSignal) {
     EXPECT_EQ(record.lastLine[99].r, 0.0f);
 }
 
+// A smoothed view draws its line part of the way from the previous value to the new one: after t
+// ms, 1 - e^(-t / attack) of the way up, or e^(-t / release) of the way left when falling. The
+// view takes t from its own clock, so the expectation is bounded by the time the test saw pass
+// between the two frames; a value v is drawn at 0.75 * v^(1/4).
+struct SmoothedFrameCase {
+    const char* name;
+    double attackMs, releaseMs;
+    float before, after; // value 100 in the first frame and in the second
+};
+
+class SmoothedViewTest : public ViewOptionsTest, public ::testing::WithParamInterface<SmoothedFrameCase> {};
+
+TEST_P(SmoothedViewTest, DrawsTheLinePartOfTheWayAsTheTimeConstantPredicts) {
+    using Clock = std::chrono::steady_clock;
+    const SmoothedFrameCase& c = GetParam();
+    TTavorin& v = MakeFedView();
+    ViewOptions o;
+    o.attackMs = c.attackMs;
+    o.releaseMs = c.releaseMs;
+    v.SetOptions(o);
+    std::vector<float> values(2048, 0.0f);
+    values[100] = c.before;
+    SetFrame(values);
+    const Clock::time_point firstStarted = Clock::now();
+    v.Render(); // starts the smoothing from this frame's values
+    const Clock::time_point firstEnded = Clock::now();
+    values[100] = c.after;
+    SetFrame(values);
+    const Clock::time_point secondStarted = Clock::now();
+    v.Render();
+    const Clock::time_point secondEnded = Clock::now();
+
+    const auto ms = [](Clock::duration d) { return std::min(std::chrono::duration<double, std::milli>(d).count(), 1000.0); };
+    const double shortest = ms(secondStarted - firstEnded);
+    const double longest = ms(secondEnded - firstStarted);
+    const auto drawnAfter = [&](double t) {
+        const double tau = c.after > c.before ? c.attackMs : c.releaseMs;
+        const double value = c.after + (c.before - c.after) * std::exp(-t / tau);
+        return 0.75 * std::pow(value, 0.25);
+    };
+    const double low = std::min(drawnAfter(shortest), drawnAfter(longest));
+    const double high = std::max(drawnAfter(shortest), drawnAfter(longest));
+    ASSERT_EQ(Record().lastLine.size(), 2047u);
+    const float drawn = Record().lastLine[99].y; // value 100 is vertex 99
+    EXPECT_GE(drawn, low - 1e-5) << "between " << shortest << " and " << longest << " ms";
+    EXPECT_LE(drawn, high + 1e-5) << "between " << shortest << " and " << longest << " ms";
+    EXPECT_GT(std::abs(drawn - 0.75f * std::pow(c.after, 0.25f)), 0.05f) << "the unsmoothed line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, SmoothedViewTest,
+                         ::testing::Values(SmoothedFrameCase{"Rising", 1000, 10, 0.0f, 1.0f},
+                                           SmoothedFrameCase{"Falling", 10, 1000, 1.0f, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The panel's middle pixel at zoom 1 shows model x 937.93 (LinePixels), value round(937.93 /
 // 0.9175) = 1022 at 1022 * 22050 / 2048 Hz; a value of 0.1 there is -20 dB.
 TEST_F(ViewOptionsTest, ValueAtReadsTheLineUnderAPoint) {
@@ -165,10 +220,14 @@ TEST_F(ViewOptionsTest, ValueAtReadsTheLineUnderAPoint) {
     ASSERT_TRUE(value.has_value());
     EXPECT_NEAR(value->hertz, 1022 * 22050.0 / 2048.0, 1e-6);
     EXPECT_NEAR(value->levelDb, -20.0, 1e-4);
-    const auto silent = v.ValueAt(inner.left + 5, middleY);
-    if (silent) {
-        EXPECT_EQ(silent->levelDb, -200.0) << "silence reads as -200 dB";
-    }
+
+    // The same point once the line there has fallen silent.
+    SetFrame(std::vector<float>(2048, 0.0f));
+    v.Render();
+    const auto silent = v.ValueAt(middleX + 1, middleY);
+    ASSERT_TRUE(silent.has_value());
+    EXPECT_NEAR(silent->hertz, 1022 * 22050.0 / 2048.0, 1e-6);
+    EXPECT_EQ(silent->levelDb, -200.0) << "silence reads as -200 dB";
 
     struct Outside {
         const char* name;
@@ -258,20 +317,33 @@ TEST_F(ViewOptionsTest, HistoryWritesOneLineAFrameAndDrawsTheRestInOneCall) {
     EXPECT_EQ(record.draws[1].buffer, 2);
 }
 
-TEST_F(ViewOptionsTest, HistoryStartsAfreshWhenItsLengthChangesAndGoesWhenOff) {
+// What makes the ring start afresh: its lines no longer fit (another length) or no longer stand on
+// the axis the newest line is drawn on (another scale). A fresh ring holds one line, the newest.
+struct HistoryRestartCase {
+    const char* name;
+    void (*change)(ViewOptions&);
+    const char* creation; // the ring made anew
+};
+
+class HistoryRestartTest : public ViewOptionsTest, public ::testing::WithParamInterface<HistoryRestartCase> {};
+
+TEST_P(HistoryRestartTest, StartsAfreshAndGoesWhenOff) {
     TTavorin& v = MakeFedView();
     ViewOptions o;
     o.historyLines = 2;
     v.SetOptions(o);
     v.Render();
     v.Render();
-    o.historyLines = 4;
+    GetParam().change(o);
     v.SetOptions(o);
     factory.log.ForgetCalls();
     v.Render();
     RenderRecord record = Record();
-    EXPECT_NE(std::find(record.ops.begin(), record.ops.end(), "CreateHistory(#4,5x2047)"), record.ops.end())
-        << "five slots of 2047 vertices";
+    const auto creation = std::find_if(record.ops.begin(), record.ops.end(), [](const std::string& op) {
+        return op.rfind("CreateHistory(", 0) == 0;
+    });
+    ASSERT_NE(creation, record.ops.end()) << "the ring is made anew";
+    EXPECT_NE(creation->find(GetParam().creation), std::string::npos) << *creation;
     EXPECT_TRUE(record.histories.empty()) << "one line in a fresh ring: nothing behind it yet";
 
     v.SetOptions(ViewOptions{});
@@ -281,6 +353,13 @@ TEST_F(ViewOptionsTest, HistoryStartsAfreshWhenItsLengthChangesAndGoesWhenOff) {
     EXPECT_EQ(record.draws.size(), 2u);
     EXPECT_TRUE(record.histories.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, HistoryRestartTest,
+    ::testing::Values(HistoryRestartCase{"LengthChanges", [](ViewOptions& o) { o.historyLines = 4; }, ",5x2047)"},
+                      HistoryRestartCase{"AxisChanges",
+                                         [](ViewOptions& o) { o.scale = FrequencyScale::Logarithmic; }, ",3x2047)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ondavix::fakes

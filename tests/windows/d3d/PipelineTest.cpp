@@ -182,14 +182,16 @@ TEST_P(PipelineAtSampleCount, GridLinesLandWhereTheGridTransformsPutThem)
     const PixelImage image = ReadBackRenderTarget(static_cast<ID3D11DeviceContext*>(renderer->DeviceContext()));
     EXPECT_EQ(renderer->Present(), S_OK);
 
+    // The lines of the vertices drawn (the grid's numbers are the grid mesh test's): the vertical
+    // lines' x from vertices 12, 14, .., 24, the horizontal lines' y from vertices 0, 2, .., 10.
     const double scale = 2.4142134 / 15.0;
     std::vector<double> columns;
-    for (double x : {0.0, 79.5, 235.55556, 471.1111, 942.2222, 1407.0796, 1879.38}) {
-        columns.push_back(ScreenX((x * 0.006394 - 5.99712) * scale));
+    for (std::size_t v = 12; v < vertices.size(); v += 2) {
+        columns.push_back(ScreenX((vertices[v].x * 0.006394 - 5.99712) * scale));
     }
     std::vector<double> rows;
-    for (double y : {0.0, 0.095022626, 0.18367347, 0.3220339, 0.5555556, 1.0}) {
-        rows.push_back(ScreenY((y * 11.3 - 5.6) * scale));
+    for (std::size_t v = 0; v < 12; v += 2) {
+        rows.push_back(ScreenY((vertices[v].y * 11.3 - 5.6) * scale));
     }
     // Between the level lines at y = 0.3220339 (row 263) and 0.5555556 (row 178), and between the
     // frequency lines at columns 593 and 787.

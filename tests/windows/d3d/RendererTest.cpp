@@ -7,6 +7,7 @@
 #include <wrl/client.h>
 
 #include <string>
+#include <tuple>
 
 #include "TestWindow.h"
 #include "d3d/TavRenderer.h"
@@ -86,8 +87,13 @@ TEST_P(RendererSampleCount, CreatesTargetsWithTheRequestedSampleCount)
     EXPECT_EQ(renderer.Present(), S_OK);
 }
 
-// The states bound at creation, member by member, with the raw values of the platform's enums.
-TEST_P(RendererSampleCount, BindsItsDepthStencilAndRasterizerStatesFieldByField)
+// The states bound at creation, with the raw values of the platform's enums. Each row that shows in
+// the picture stands on its own: no depth test (the grid behind and the line in front both show,
+// whatever their order), solid fill, depth clipping on, no scissor (nothing cut away), no
+// multisample rasterisation but antialiased lines (the lines' coverage). The rest shows in no frame
+// (no stencil test, a depth function no test uses, lines are never culled, no depth bias without a
+// depth test): one row, the states as created.
+TEST_P(RendererSampleCount, BindsItsDepthStencilAndRasterizerStates)
 {
     TestWindow window(320, 200);
     TDXRenderer renderer(window.Handle(), 320, 200, GetParam().aaLevel);
@@ -99,38 +105,41 @@ TEST_P(RendererSampleCount, BindsItsDepthStencilAndRasterizerStatesFieldByField)
     ASSERT_NE(depthState, nullptr);
     D3D11_DEPTH_STENCIL_DESC d{};
     depthState->GetDesc(&d);
-    EXPECT_EQ(d.DepthEnable, FALSE);
-    // With depth testing off the runtime hands back its own canonical write mask (all) for the
-    // zero mask given: only the function is kept as given.
-    EXPECT_EQ(static_cast<int>(d.DepthFunc), 2); // less
-    EXPECT_EQ(d.StencilEnable, TRUE);
-    EXPECT_EQ(d.StencilReadMask, 0xFF);
-    EXPECT_EQ(d.StencilWriteMask, 0xFF);
-    EXPECT_EQ(static_cast<int>(d.FrontFace.StencilFailOp), 1);      // keep
-    EXPECT_EQ(static_cast<int>(d.FrontFace.StencilDepthFailOp), 7); // increment
-    EXPECT_EQ(static_cast<int>(d.FrontFace.StencilPassOp), 1);
-    EXPECT_EQ(static_cast<int>(d.FrontFace.StencilFunc), 8);        // always
-    EXPECT_EQ(static_cast<int>(d.BackFace.StencilFailOp), 1);
-    EXPECT_EQ(static_cast<int>(d.BackFace.StencilDepthFailOp), 8);  // decrement
-    EXPECT_EQ(static_cast<int>(d.BackFace.StencilPassOp), 1);
-    EXPECT_EQ(static_cast<int>(d.BackFace.StencilFunc), 8);
-    EXPECT_EQ(stencilRef, 1u);
-
     ComPtr<ID3D11RasterizerState> rasterizerState;
     renderer.DeviceContext()->RSGetState(&rasterizerState);
     ASSERT_NE(rasterizerState, nullptr);
     D3D11_RASTERIZER_DESC r{};
     rasterizerState->GetDesc(&r);
-    EXPECT_EQ(static_cast<int>(r.FillMode), 3); // solid
-    EXPECT_EQ(static_cast<int>(r.CullMode), 3); // back
-    EXPECT_EQ(r.FrontCounterClockwise, FALSE);
-    EXPECT_EQ(r.DepthBias, 0);
-    EXPECT_EQ(r.DepthBiasClamp, 0.0f);
-    EXPECT_EQ(r.SlopeScaledDepthBias, 0.0f);
-    EXPECT_EQ(r.DepthClipEnable, TRUE);
-    EXPECT_EQ(r.ScissorEnable, FALSE);
-    EXPECT_EQ(r.MultisampleEnable, FALSE);
-    EXPECT_EQ(r.AntialiasedLineEnable, TRUE);
+
+    struct Row {
+        const char* what;
+        long long got;
+        long long expected;
+    };
+    const Row rows[] = {
+        {"depth test", d.DepthEnable, FALSE},
+        {"fill mode (3: solid)", r.FillMode, 3},
+        {"depth clipping", r.DepthClipEnable, TRUE},
+        {"scissor", r.ScissorEnable, FALSE},
+        {"multisample rasterisation", r.MultisampleEnable, FALSE},
+        {"antialiased lines", r.AntialiasedLineEnable, TRUE},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.got, row.expected) << row.what;
+
+    // As created, unseen: depth function less (2); stencil on with masks 0xFF, front keep (1),
+    // increment (7) on depth failure, keep, always (8); back keep, decrement (8), keep, always;
+    // reference 1; cull back (3), clockwise front faces, no depth bias. (With depth testing off the
+    // runtime hands back its own write mask for the zero given, so the mask is not listed.)
+    const auto unseen = std::make_tuple(
+        static_cast<int>(d.DepthFunc), d.StencilEnable, d.StencilReadMask, d.StencilWriteMask,
+        static_cast<int>(d.FrontFace.StencilFailOp), static_cast<int>(d.FrontFace.StencilDepthFailOp),
+        static_cast<int>(d.FrontFace.StencilPassOp), static_cast<int>(d.FrontFace.StencilFunc),
+        static_cast<int>(d.BackFace.StencilFailOp), static_cast<int>(d.BackFace.StencilDepthFailOp),
+        static_cast<int>(d.BackFace.StencilPassOp), static_cast<int>(d.BackFace.StencilFunc), stencilRef,
+        static_cast<int>(r.CullMode), r.FrontCounterClockwise, r.DepthBias, r.DepthBiasClamp, r.SlopeScaledDepthBias);
+    const auto created = std::make_tuple(2, TRUE, UINT8{0xFF}, UINT8{0xFF}, 1, 7, 1, 8, 1, 8, 1, 8, 1u, 3, FALSE, 0,
+                                         0.0f, 0.0f);
+    EXPECT_EQ(unseen, created) << "the states no frame shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(AALevels, RendererSampleCount,

@@ -15,7 +15,19 @@ static int AllSlotsSet(void)
 static int AnySlotSet(void)
 {
     return OndavixCreate || OndavixFree || OndavixSetChannel || OndavixGetChannel ||
-           OndavixReAlign || OndavixGetParams || OndavixSetParams || OndavixReInitialize;
+           OndavixReAlign || OndavixGetParams || OndavixSetParams || OndavixReInitialize ||
+           OndavixGetOptions || OndavixSetOptions || OndavixGetValueAt;
+}
+
+/* The three later exports: all there or, with a library older than them, none. */
+static int OptionSlotsSet(void)
+{
+    return OndavixGetOptions && OndavixSetOptions && OndavixGetValueAt;
+}
+
+static int AnyOptionSlotSet(void)
+{
+    return OndavixGetOptions || OndavixSetOptions || OndavixGetValueAt;
 }
 
 int main(void)
@@ -23,6 +35,7 @@ int main(void)
     /* A mode of our own, to see that the binding gives it back unchanged. */
     const UINT ownMode = SEM_FAILCRITICALERRORS;
     BOOL loaded;
+    int withOptions;
 
     if (UnloadOndavix() || OndavixHandle != NULL || OndavixLoaded || AnySlotSet())
         return kProbeBadInitialState;
@@ -42,6 +55,9 @@ int main(void)
 
     if (OndavixHandle == NULL || !OndavixLoaded || !AllSlotsSet())
         return kProbeHalfBound;
+    withOptions = OptionSlotsSet();
+    if (!withOptions && AnyOptionSlotSet())
+        return kProbeHalfBound;
     /* A second load keeps the one binding. */
     if (!LoadOndavix() || !OndavixLoaded)
         return kProbeHalfBound;
@@ -51,5 +67,5 @@ int main(void)
         return kProbeHalfBound;
     if (UnloadOndavix())
         return kProbeUnloadedNothing;
-    return kProbeBound;
+    return withOptions ? kProbeBound : kProbeBoundWithoutOptions;
 }

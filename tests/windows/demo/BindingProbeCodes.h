@@ -4,6 +4,7 @@
 
 enum {
     kProbeBound = 10,           /* bound, all slots set, released cleanly */
+    kProbeBoundWithoutOptions = 11, /* bound to the eight first exports, the three later slots NULL */
     kProbeNotBound = 20,        /* not bound, all slots empty */
     kProbeBadInitialState = 31, /* something was bound before LoadOndavix */
     kProbeErrorModeChanged = 32,/* the process error mode was not restored */

@@ -11,7 +11,7 @@
 namespace quellmoor_tests {
 namespace {
 
-enum class LibraryBeside { Real, Incomplete, None };
+enum class LibraryBeside { Real, Incomplete, EightExports, None };
 
 struct BindingCase {
     const char* name;
@@ -42,6 +42,8 @@ TEST_P(BindingTest, BindsAllOrNothingFromTheProgramFolder)
         std::filesystem::copy_file(dist / L"Ondavix.dll", programFolder / L"Ondavix.dll");
     if (testCase.besideProgram == LibraryBeside::Incomplete)
         std::filesystem::copy_file(helpers / L"ondavix_incomplete.dll", programFolder / L"Ondavix.dll");
+    if (testCase.besideProgram == LibraryBeside::EightExports)
+        std::filesystem::copy_file(helpers / L"ondavix_eight_exports.dll", programFolder / L"Ondavix.dll");
     if (testCase.realLibraryInWorkingFolder)
         std::filesystem::copy_file(dist / L"Ondavix.dll", workingFolder / L"Ondavix.dll");
 
@@ -57,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BindingCase{"Complete", LibraryBeside::Real, false, kProbeBound},
                       BindingCase{"Missing", LibraryBeside::None, false, kProbeNotBound},
                       BindingCase{"LacksOneExport", LibraryBeside::Incomplete, false, kProbeNotBound},
+                      // A library from before the options: bound, the three later slots NULL.
+                      BindingCase{"EightOldExports", LibraryBeside::EightExports, false, kProbeBoundWithoutOptions},
                       // A library planted in the working folder is not used.
                       BindingCase{"OnlyInWorkingFolder", LibraryBeside::None, true, kProbeNotBound}),
     [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });

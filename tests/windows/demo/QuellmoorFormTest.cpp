@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -517,16 +518,26 @@ TEST_F(QuellmoorFormTest, TheViewOnTheScreenFollowsTheRecordedSignal)
     const HWND inner = FindWindowExW(view, nullptr, L"TPanelSpectrum", nullptr);
     ASSERT_NE(inner, nullptr);
     const RECT area = ondavix::test::ScreenRectOfClient(inner);
-    PumpMessages(500);
-    const auto first = ondavix::test::ReadScreen(area);
-    ASSERT_TRUE(first.has_value());
+    // First a line on the screen (the view's first frames may take a while under emulation), then
+    // four changes of the picture after it, each read compared with the one before.
+    std::optional<POINT> line;
+    const ULONGLONG lineDeadline = GetTickCount64() + 30000;
+    do {
+        line = TopOfTheLine(area);
+    } while (!line && GetTickCount64() < lineDeadline);
+    ASSERT_TRUE(line.has_value()) << "no line on the screen";
+    auto previous = ondavix::test::ReadScreen(area);
+    ASSERT_TRUE(previous.has_value());
     int changes = 0;
-    for (int read = 0; read < 5; ++read) {
-        PumpMessages(300);
-        const auto later = ondavix::test::ReadScreen(area);
+    const ULONGLONG deadline = GetTickCount64() + 30000;
+    while (changes < 4 && GetTickCount64() < deadline) {
+        PumpMessages(100);
+        auto later = ondavix::test::ReadScreen(area);
         ASSERT_TRUE(later.has_value());
-        if (later->pixels != first->pixels)
+        if (later->pixels != previous->pixels) {
             ++changes;
+            previous = std::move(later);
+        }
     }
     EXPECT_GE(changes, 4) << "the picture on the screen did not follow the sweep";
     // The recording is read by the view itself, with no WASAPI output in between.
@@ -725,8 +736,18 @@ TEST_F(QuellmoorFormTest, TheStatusStripShowsTheToneUnderTheMouseAndNothingElsew
     const HWND inner = FindWindowExW(view, nullptr, L"TPanelSpectrum", nullptr);
     ASSERT_NE(inner, nullptr);
     const RECT area = ondavix::test::ScreenRectOfClient(inner);
-    const std::optional<POINT> top = TopOfTheLine(area);
+    // The screen shows the zoomed picture a few frames after the key, and the tone's blocks may come
+    // later still: wait until the peak stands where 2 kHz belongs at zoom 10 from the low end (the
+    // camera where zoom 1 has it, the line ten times as wide: 0.8946 of the panel's width).
+    const double zoomedX = (1.0 + 2.4142134 * (371.5 * 0.45875 * 0.006394 * 10.0 - 5.99712) / 14.99) / 2.0 *
+                           (area.right - area.left);
+    std::optional<POINT> top;
+    const ULONGLONG deadline = GetTickCount64() + 30000;
+    do {
+        top = TopOfTheLine(area);
+    } while ((!top || std::abs(top->x - zoomedX) > 4.0) && GetTickCount64() < deadline);
     ASSERT_TRUE(top.has_value()) << "no line on the screen";
+    ASSERT_NEAR(top->x, zoomedX, 4.0) << "the zoomed peak never reached the screen";
     const POINT peak{area.left + top->x, area.top + top->y};
 
     // The tone: 2000 Hz lies between values 371 and 372 (5.3833 Hz apart at 44100 Hz and 8192

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -77,6 +78,20 @@ Fetched Fetch(std::uint32_t channel, std::int32_t wasapiOutputDevice = -1)
     return fetched;
 }
 
+// The engine serves what the sound server's sink has played, and the sink takes its time to start:
+// fetches until one shows the tone (more than 4096 samples heard), or until the deadline. Gives
+// that fetch, or the last one.
+Fetched FetchOnceTheToneIsHeard(std::uint32_t channel, std::int32_t wasapiOutputDevice = -1)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        Fetched fetched = Fetch(channel, wasapiOutputDevice);
+        const bool heard = fetched.result == FetchResult::GoOn && fetched.PeakBin() == ToneBin();
+        if (heard || std::chrono::steady_clock::now() > deadline) return fetched;
+        Sleep(10);
+    }
+}
+
 TEST(LiveFrameFetch, AllThreeLibrariesAreBound)
 {
     EXPECT_TRUE(Bass().BASSLoaded);
@@ -90,9 +105,8 @@ TEST(LiveFrameFetch, APlayingStreamGivesItsToneAndAPausedOrStoppedOneAFlatLine)
     const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_FLOAT, SineStreamProc, &sine);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
-    Sleep(300); // the engine serves what was heard: let more than 4096 samples play
 
-    const Fetched playing = Fetch(stream);
+    const Fetched playing = FetchOnceTheToneIsHeard(stream);
     EXPECT_EQ(playing.result, FetchResult::GoOn);
     EXPECT_EQ(playing.PeakBin(), ToneBin());
     EXPECT_GT(playing.values[ToneBin()], 0.5f);
@@ -276,8 +290,7 @@ protected:
                                      &feed_))
             << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_WASAPI_Start());
-        for (int i = 0; i < 500 && feed_.calls < 5; ++i) Sleep(10);
-        Sleep(300); // more than 4096 samples heard
+        ASSERT_EQ(FetchOnceTheToneIsHeard(source_, 0).PeakBin(), ToneBin()) << "output 0 never played the tone";
     }
     void TearDown() override
     {

@@ -113,12 +113,18 @@ PixelPoint PredictLinePixel(std::uint32_t fftSize, std::uint32_t index, float y,
     // The scene's own numbers, written out rather than taken from the library's transforms, so
     // that a wrong transform shows: FFT value i stands at x = i * 2048 / fftSize * 0.9175 and
     // depth -0.01; the line's world scale is zoom * 0.92 * 0.00695 along x and 11.3 along y; the
-    // camera stands at ((zoom * 12.0165 - 12.0165) * scroll + 5.99712, 5.6, -15) looking along +z;
-    // the projection scales both axes by cot(pi / 8) and divides by the distance from the camera.
+    // camera looks along +z from 15 in front of the plane at height 5.6; the projection scales both
+    // axes by cot(pi / 8) and divides by the distance from the camera.
+    // The camera's x follows from what scroll is for: zoom shows 1 / zoom of the band, starting
+    // scroll * (1 - 1 / zoom) of the way along it, and puts that part where zoom 1 puts the whole
+    // band, whose camera stands at 5.99712. The band ends at the grid's right edge, 1879.38 model
+    // units (12.0168 world units at zoom 1): the shown part's start, scroll * (zoom - 1) * 12.0168
+    // world units along, stands where the band's start stands at zoom 1.
     const double modelX = index * (2048.0 / fftSize * 0.9175);
     const double worldX = modelX * zoom * 0.92 * 0.00695;
     const double worldY = static_cast<double>(y) * 11.3;
-    const double cameraX = (zoom * 12.0165 - 12.0165) * scroll + 5.99712;
+    const double bandWorldWidth = 1879.38 * 0.92 * 0.00695;
+    const double cameraX = 5.99712 + scroll * (zoom - 1.0) * bandWorldWidth;
     const double distance = -0.01 + 15.0;
     const double cotHalfFov = 1.0 / std::tan(std::numbers::pi / 8.0); // 2.4142136
     const double ndcX = (worldX - cameraX) * cotHalfFov / distance;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ struct FieldCase {
     Aftermath after;
     // Checks on the record read back right after the case.
     std::function<void(const t_Tavorin_Params&)> check = nullptr;
-    // The field takes effect at the next layout: re-initialise with it once.
-    bool reInitialize = false;
+    // The field takes effect at the next layout: re-initialise with it once, with this result.
+    std::optional<Result> reInitialize = std::nullopt;
 };
 
 std::int32_t Expected(Result r) { return r == Result::Success ? -1 : 0; }
@@ -75,12 +76,14 @@ std::vector<FieldCase> RecordCases() {
                          Result::Success, Aftermath::KeepsRendering,
                          [](const t_Tavorin_Params& back) { EXPECT_EQ(back.FontSize, 8) << "ignored"; }});
     }
-    // Laid out with the font, the view may have no room left for its panel; the valid record and the
-    // re-initialisation after the case bring it back drawing.
+    // Laid out with the font, the view may have no room left for its panel: from 72 points up the
+    // caption margins leave the 400 x 300 view no 3D area, and re-initialising builds no renderer.
+    // The valid record and the re-initialisation after the case bring it back drawing.
     for (std::int32_t size : {1, 72, 300, 1000}) {
         cases.push_back({"FontSize " + std::to_string(size) + " laid out",
                          [size](t_Tavorin_Params& p) { p.FontSize = size; }, Result::Success, Aftermath::KeepsRendering,
-                         [size](const t_Tavorin_Params& back) { EXPECT_EQ(back.FontSize, size); }, true});
+                         [size](const t_Tavorin_Params& back) { EXPECT_EQ(back.FontSize, size); },
+                         size < 72 ? Result::Success : Result::Failure});
     }
     for (std::int32_t style : {2, -1, INT_MIN, INT_MAX}) {
         cases.push_back({"BorderStyle " + std::to_string(style), [style](t_Tavorin_Params& p) { p.BorderStyle = style; },
@@ -130,7 +133,7 @@ std::vector<FieldCase> RecordCases() {
                          EXPECT_EQ(back.ShowGridLines, -1);
                          EXPECT_EQ(back.GradientGrid, -1);
                      },
-                     true});
+                     Result::Success});
     cases.push_back({"every colour 0xFFFFFFFF and garbage device pointers",
                      [](t_Tavorin_Params& p) {
                          p.Device = reinterpret_cast<void*>(static_cast<std::uintptr_t>(1));
@@ -138,7 +141,7 @@ std::vector<FieldCase> RecordCases() {
                          p.FontColor = p.SpectrumBackColor = p.PanelColor = 0xFFFFFFFFu;
                          p.BackgroundColorText = p.GridColor = 0xFFFFFFFFu;
                      },
-                     Result::Success, Aftermath::KeepsRendering, nullptr, true});
+                     Result::Success, Aftermath::KeepsRendering, nullptr, Result::Success});
     // Zoom is applied before ShowText: the captions still show and fail on zoom 0.
     cases.push_back({"ShowText off with zoom 0 in one record", [](t_Tavorin_Params& p) {
                          p.ShowText = 0;
@@ -197,12 +200,9 @@ TEST_F(BadInput, EveryRecordFieldAtItsBoundaries) {
             c.check(back);
         }
         if (c.reInitialize) {
-            const std::int32_t reInit = Api().ReInitialize(view);
-            std::printf("[bad input] %s: SetParams %d, ReInitialize %d\n", c.name.c_str(), result, reInit);
-        } else {
-            std::printf("[bad input] %s: SetParams %d\n", c.name.c_str(), result);
+            EXPECT_EQ(Api().ReInitialize(view), Expected(*c.reInitialize)) << "re-initialised with the field";
         }
-        ExpectRecovers(view, c.after, c.reInitialize);
+        ExpectRecovers(view, c.after, c.reInitialize.has_value());
         ASSERT_FALSE(HasFatalFailure());
     }
     std::printf("[bad input] %zu record cases, %d refused\n", cases.size(), failures);
@@ -313,21 +313,30 @@ TEST_F(BadInput, CallbacksThatMisbehave) {
 }
 
 TEST_F(BadInput, CreateParamsAtTheirBoundaries) {
-    // Multisample levels the adapter may refuse: the view exists without a renderer (GetParams
-    // gives 0) or renders; either way it is the host's to free, and a valid view renders after it.
+    // Multisample levels Direct3D refuses: no sample count 0, none above 32 (64, 0xFFFFFFFF). The
+    // view exists without a renderer (GetParams gives 0), is the host's to free, and a valid view
+    // renders after it. Whether 3 samples are supported is the adapter's to say: either answer,
+    // given again on the next layout.
+    struct LevelCase {
+        std::uint32_t level;
+        std::optional<Result> renderer; // nothing: the adapter decides
+    };
     HostWindow host(320, 200);
-    for (std::uint32_t level : {0u, 3u, 64u, 0xFFFFFFFFu}) {
-        SCOPED_TRACE("Antialiasing " + std::to_string(level));
-        t_Tavorin_Display view = CreateView(host.Handle(), level);
+    for (const LevelCase c : {LevelCase{0u, Result::Failure}, LevelCase{3u, std::nullopt},
+                              LevelCase{64u, Result::Failure}, LevelCase{0xFFFFFFFFu, Result::Failure}}) {
+        SCOPED_TRACE("Antialiasing " + std::to_string(c.level));
+        t_Tavorin_Display view = CreateView(host.Handle(), c.level);
         ASSERT_NE(view, nullptr) << "the view exists even when Direct3D refuses";
         t_Tavorin_Params p{};
         const std::int32_t got = Api().GetParams(view, &p);
+        if (c.renderer) {
+            EXPECT_EQ(got, Expected(*c.renderer));
+        }
         if (got == 0) {
             EXPECT_EQ(p.Device, nullptr);
         }
         EXPECT_EQ(Api().ReAlign(view, host.Handle()), got) << "the same level gives the same answer again";
         EXPECT_EQ(Api().SetChannel(view, 1, -1), -1);
-        std::printf("[bad input] Antialiasing %u: renderer %s\n", level, got ? "created" : "refused");
         EXPECT_EQ(Api().Free(view), -1);
     }
     // Bad windows: none, a destroyed one, a non-window value.

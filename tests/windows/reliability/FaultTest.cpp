@@ -24,8 +24,7 @@ TEST_F(Faults, ZeroSizeWindowThenAValidSize) {
     t_Tavorin_Display view = CreateView(host.Handle());
     ASSERT_NE(view, nullptr) << "the view exists even when Direct3D cannot start";
     t_Tavorin_Params p{};
-    const std::int32_t got = Api().GetParams(view, &p);
-    std::printf("[faults] zero-size host: renderer %s\n", got ? "created" : "refused");
+    EXPECT_EQ(Api().GetParams(view, &p), 0) << "no renderer at 0 x 0: the record has no device to report";
     EXPECT_EQ(RestoreValidParams(view), -1) << "settings need no renderer";
     host.Resize(320, 200);
     EXPECT_EQ(Api().ReAlign(view, host.Handle()), -1);
@@ -33,8 +32,7 @@ TEST_F(Faults, ZeroSizeWindowThenAValidSize) {
     EXPECT_EQ(RestoreValidParams(view), -1);
     EXPECT_TRUE(Rendering());
     host.Resize(0, 0);
-    const std::int32_t zero = Api().ReAlign(view, host.Handle());
-    std::printf("[faults] ReAlign to 0 x 0: %d\n", zero);
+    EXPECT_EQ(Api().ReAlign(view, host.Handle()), 0) << "no renderer at 0 x 0";
     host.Resize(200, 100);
     EXPECT_EQ(Api().ReAlign(view, host.Handle()), -1);
     EXPECT_TRUE(Rendering());
@@ -147,15 +145,13 @@ TEST_F(Faults, HostWindowDestroyedBeforeFree) {
         CallsWithin(200ms);
         if (callsInBetween) {
             t_Tavorin_Params p{};
-            const std::int32_t get = Api().GetParams(view, &p);
-            const std::int32_t set = Api().SetParams(view, &p);
+            EXPECT_EQ(Api().GetParams(view, &p), 0) << "the renderer went with the windows: no device to report";
+            EXPECT_EQ(Api().SetParams(view, &p), 0) << "the caption labels are gone";
             EXPECT_EQ(Api().ReAlign(view, gone), 0) << "a destroyed window has no client area";
-            const std::int32_t reInit = Api().ReInitialize(view);
-            // The channel is stored first; the caption refresh after it may fail on labels that are gone.
-            const std::int32_t channel = Api().SetChannel(view, 7, -1);
+            EXPECT_EQ(Api().ReInitialize(view), 0) << "no window to draw in";
+            // The channel is stored first; the caption refresh after it fails on labels that are gone.
+            EXPECT_EQ(Api().SetChannel(view, 7, -1), 0);
             EXPECT_EQ(Api().GetChannel(view), 7u);
-            std::printf("[faults] orphaned view: GetParams %d, SetParams %d, ReInitialize %d, SetChannel %d\n", get,
-                        set, reInit, channel);
         }
         EXPECT_EQ(Api().Free(view), -1);
         EXPECT_EQ(Api().Free(view), 0);

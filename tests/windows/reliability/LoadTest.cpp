@@ -17,6 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Under Wine the GDI and USER object counts read 0, so those two bounds only ever trigger on
+// Windows; handles are counted there too (ProcessResources finds them one by one).
 struct Bounds {
     std::int64_t memoryBytes = 48ll << 20;
     std::int64_t handles = 64;
@@ -186,7 +188,10 @@ TEST_F(Load, HostThreadChangesSettingsAtFullSpeed) {
     ASSERT_NE(view, nullptr);
     BassEngine bass;
     ASSERT_TRUE(bass.Bind());
-    bass.Init(0, 44100, 0, nullptr, nullptr);
+    // The "no sound" device: started here, or still up from an earlier case (another case shuts
+    // the engine down: it must come up again).
+    const bool initialised = bass.Init(0, 44100, 0, nullptr, nullptr);
+    ASSERT_TRUE(initialised || bass.ErrorGetCode() == kBassErrorAlready) << "BASS error " << bass.ErrorGetCode();
     const DWORD stream = bass.PlayingTone();
     ASSERT_NE(stream, 0u);
     std::mt19937 random(99);
@@ -213,7 +218,7 @@ TEST_F(Load, HostThreadChangesSettingsAtFullSpeed) {
         ++setChannel;
         if (setParams % 64 == 0) PumpMessages();
     }
-    EXPECT_FALSE(SawBadValuesCount());
+    EXPECT_FALSE(SawBadValuesCount()) << "every frame asked for 128 to 16384 values";
     EXPECT_EQ(RestoreValidParams(view), -1);
     EXPECT_EQ(Api().SetChannel(view, 0, -1), -1);
     EXPECT_TRUE(DrawsFrames(view, 3));

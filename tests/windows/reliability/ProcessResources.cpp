@@ -41,6 +41,25 @@ std::int64_t CountThreadWindows() {
     return count;
 }
 
+// Open kernel handles found by asking after every handle value in turn. Wine answers
+// GetProcessHandleCount with 0 but hands out handles as the lowest free multiple of 4, so the values
+// in use stay dense: a long run of values that are not handles ends the search.
+std::int64_t CountHandlesByProbing() {
+    constexpr std::uintptr_t kGiveUpAfter = 4096; // handle values in a row that are not handles
+    std::int64_t count = 0;
+    std::uintptr_t misses = 0;
+    for (std::uintptr_t value = 4; misses < kGiveUpAfter; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++count;
+            misses = 0;
+        } else {
+            ++misses;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 ProcessResources MeasureProcessResources() {
@@ -54,6 +73,8 @@ ProcessResources MeasureProcessResources() {
     }
     DWORD handles = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &handles)) r.handles = handles;
+    if (r.handles == 0) r.handles = CountHandlesByProbing();
+    // Wine counts neither (both read 0): these bounds hold on Windows only.
     r.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     r.userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     r.threads = CountThreads();

@@ -10,9 +10,9 @@ struct ProcessResources {
     std::int64_t privateBytes = 0; // committed private memory (Wine reports 0)
     std::int64_t pagefileBytes = 0;
     std::int64_t workingSet = 0;
-    std::int64_t handles = 0;
-    std::int64_t gdiObjects = 0;
-    std::int64_t userObjects = 0;
+    std::int64_t handles = 0;     // the system's count, or where it reports none (Wine) the open handles found
+    std::int64_t gdiObjects = 0;  // 0 under Wine, which does not count them
+    std::int64_t userObjects = 0; // 0 under Wine, which does not count them
     std::int64_t threads = 0;
     std::int64_t windows = 0; // windows of the calling thread, children included
 };

@@ -19,6 +19,8 @@ RunSizes Sizes() {
 }
 
 void Reliability::SetUp() {
+    // The values-count watch is process-wide: each case watches its own frames only.
+    ResetValuesCountWatch();
     library_ = std::make_unique<OndavixLibrary>(DistOndavixPath());
     ASSERT_TRUE(library_->Loaded()) << "cannot load Ondavix.dll, error " << GetLastError();
     ASSERT_TRUE(library_->Complete());

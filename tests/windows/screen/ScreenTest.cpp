@@ -257,12 +257,30 @@ TEST_F(ScreenTest, ALogarithmicScalePutsEachToneWhereTheAxisSays) {
     }
 }
 
+// Pixels that differ between two pictures (all of them when the sizes differ).
+std::size_t Differing(const ScreenPixels& a, const ScreenPixels& b) {
+    if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < a.pixels.size(); ++k) differing += a.pixels[k] != b.pixels[k];
+    return differing;
+}
+
 TEST_F(ScreenTest, DefaultOptionsDrawThePictureOfAViewWhoseOptionsWereNeverSet) {
     peakIndex = 700;
     const ScreenPoint expected = PredictedPeak(700, 1.0, client_.right, client_.bottom);
     ASSERT_TRUE(Near(WaitForPeakAt(expected, 3s), expected));
-    const auto untouched = ReadScreen(area_);
+    // The picture once it holds still: two reads in a row alike.
+    std::optional<ScreenPixels> untouched = ReadScreen(area_);
     ASSERT_TRUE(untouched);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            auto next = ReadScreen(area_);
+            const bool still = next && Differing(*next, *untouched) == 0;
+            if (next) untouched = std::move(next);
+            return still;
+        },
+        5s))
+        << "the picture of a steady peak never held still";
 
     t_Tavorin_Options defaults{};
     defaults.Size = sizeof defaults;
@@ -275,15 +293,25 @@ TEST_F(ScreenTest, DefaultOptionsDrawThePictureOfAViewWhoseOptionsWereNeverSet) 
         o.PeakHold = -1;
         o.HistoryLines = 16;
     });
-    PumpUntil([] { return false; }, 300ms);
+    // The features on the screen (the logarithmic scale moves the peak), then back to the defaults.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const auto shot = ReadScreen(area_);
+            return shot && Differing(*shot, *untouched) > 0;
+        },
+        3s))
+        << "the options changed nothing on the screen";
     ASSERT_EQ(Api().SetOptions(view_, &defaults), -1);
-    ASSERT_TRUE(Near(WaitForPeakAt(expected, 3s), expected));
-    PumpUntil([] { return false; }, 300ms);
-    const auto again = ReadScreen(area_);
-    ASSERT_TRUE(again);
-    ASSERT_EQ(again->pixels.size(), untouched->pixels.size());
+    // The picture comes back pixel for pixel within a few frames; the last read tells how far off
+    // it stayed.
     std::size_t differing = 0;
-    for (std::size_t k = 0; k < again->pixels.size(); ++k) differing += again->pixels[k] != untouched->pixels[k];
+    PumpUntil(
+        [&] {
+            const auto again = ReadScreen(area_);
+            differing = again ? Differing(*again, *untouched) : untouched->pixels.size();
+            return differing == 0;
+        },
+        5s);
     EXPECT_EQ(differing, 0u) << "pixels differ from the picture before any option was set";
 }
 
