@@ -171,7 +171,6 @@ struct Channel {
     bool recordProc = false;          // started with a RECORDPROC
     std::deque<float> recordBuffer;   // without one: recorded frames not yet read, oldest first
     std::size_t recordBufferFrames = 0; // BASS_CONFIG_REC_BUFFER when started
-    std::size_t recordPending = 0;    // with one: frames recorded, not yet delivered to it
 
     std::size_t bytesPerSample() const { return isFloat ? 4 : (is8bit ? 1 : 2); }
     std::size_t bytesPerFrame() const { return chans * bytesPerSample(); }

@@ -250,7 +250,6 @@ void Engine::recordingLoop(const std::shared_ptr<RecordingWorker>& worker)
             }
             if (channel->recordProc) {
                 channel->heard->append(arrived.data(), n);
-                channel->recordPending = have + n;
             } else {
                 // The recording buffer: read oldest first; when full, the oldest is lost.
                 channel->recordBuffer.insert(channel->recordBuffer.end(), arrived.data(), arrived.data() + n * worker->chans);
@@ -268,11 +267,6 @@ void Engine::recordingLoop(const std::shared_ptr<RecordingWorker>& worker)
         delivered.resize(have * worker->chans * worker->sampleBytes);
         floatToNative(period.data(), have * worker->chans, worker->sampleBytes, delivered.data());
         have = 0;
-        if (worker->proc != nullptr) {
-            std::lock_guard lock(mutex_);
-            if (const ChannelPtr channel = find(worker->handle); channel && channel->worker == worker)
-                channel->recordPending = 0;
-        }
         if (worker->proc != nullptr && !worker->stop.load() &&
             !worker->proc(worker->handle, delivered.data(), static_cast<DWORD>(delivered.size()), worker->user)) {
             std::lock_guard lock(mutex_);
@@ -288,11 +282,12 @@ DWORD Engine::dataFromRecording(Channel& channel, void* buffer, DWORD length)
     const auto request = parseRequest(length, buffer, true);
     if (channel.recordProc) {
         // With a RECORDPROC, BASS_DATA_NOREMOVE is automatic (page BASS_ChannelGetData): the
-        // data is the procedure's. Which data the manual does not say; ours: the most recent.
-        // Available: what has been recorded and not yet delivered to the procedure.
+        // data is the procedure's. Which data the manual does not say; ours: the most recent,
+        // from the last BASS_CONFIG_REC_BUFFER recorded. Available: what of that is held, what a
+        // read can return.
         if (request->kind == DataRequest::Kind::Available) {
             setError(BASS_OK);
-            return static_cast<DWORD>(channel.recordPending * channel.bytesPerFrame());
+            return static_cast<DWORD>(channel.heard->size() * channel.bytesPerFrame());
         }
         if (request->kind == DataRequest::Kind::Raw && buffer == nullptr) {
             setError(BASS_OK); // nothing to discard: nothing is removed

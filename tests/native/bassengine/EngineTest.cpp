@@ -405,9 +405,9 @@ TEST_F(EngineTest, TestSignalRecordingsDeliverOnTheirOwnThread)
     ASSERT_TRUE(waitFor([&] { return log.calls >= 3; }));
     EXPECT_NE(log.thread, std::this_thread::get_id());
     EXPECT_EQ(log.bytes.load(), 4410u * 8); // the default period of 100 ms
-    // With a procedure: available is what it has not been given yet (less than a period), and
+    // With a procedure: available is the recent data held (three periods at least by now), and
     // reading removes nothing (BASS_DATA_NOREMOVE is automatic).
-    EXPECT_LT(engine.channelGetData(recording, nullptr, BASS_DATA_AVAILABLE), 4410u * 8);
+    EXPECT_GE(engine.channelGetData(recording, nullptr, BASS_DATA_AVAILABLE), 3u * 4410 * 8);
     std::vector<float> magnitudes(1024);
     EXPECT_EQ(engine.channelGetData(recording, magnitudes.data(), BASS_DATA_FFT2048), 2048u * 8);
     EXPECT_EQ(engine.channelGetData(recording, magnitudes.data(), BASS_DATA_FFT2048), 2048u * 8);

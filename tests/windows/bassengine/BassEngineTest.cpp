@@ -374,8 +374,8 @@ TEST(BassEngineDll, ATestSignalRecordingDeliversOnAThreadOfItsOwn)
     EXPECT_NE(log.thread.load(), GetCurrentThreadId());
     EXPECT_EQ(log.bytes.load(), 4410u * 8);
     EXPECT_EQ(BASS_ChannelIsActive(recording), DWORD{BASS_ACTIVE_PLAYING});
-    // With a RECORDPROC: what it has not been given yet (under a period); reading removes nothing.
-    EXPECT_LT(BASS_ChannelGetData(recording, nullptr, BASS_DATA_AVAILABLE), 4410u * 8);
+    // With a RECORDPROC: the recent data held; reading removes nothing.
+    EXPECT_GE(BASS_ChannelGetData(recording, nullptr, BASS_DATA_AVAILABLE), 3u * 4410 * 8);
     std::vector<float> values(1024);
     EXPECT_EQ(BASS_ChannelGetData(recording, values.data(), BASS_DATA_FFT2048), 2048u * 8);
     EXPECT_EQ(peakBin(values, 1024), binOf(440.0, 1024));
