@@ -154,7 +154,7 @@ DWORD Engine::dataFromPlaybackBuffer(const Channel& channel, void* buffer, DWORD
     const std::size_t wanted = request->kind == DataRequest::Kind::Fft ? request->fftSamples : rawFramesWanted(channel, *request);
     const std::size_t got = std::min(wanted, channel.framesNotHeard());
     frames.resize(std::max(wanted, got) * channel.chans);
-    const std::size_t fromDevice = std::min(got * channel.chans, channel.inDevice.size());
+    const std::size_t fromDevice = std::min<std::size_t>(got * channel.chans, channel.inDevice.size());
     std::copy_n(channel.inDevice.begin(), fromDevice, frames.begin());
     std::copy_n(channel.playQueue.begin(), got * channel.chans - fromDevice, frames.begin() + static_cast<std::ptrdiff_t>(fromDevice));
     setError(BASS_OK);
