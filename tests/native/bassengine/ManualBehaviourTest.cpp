@@ -177,6 +177,9 @@ TEST(ManualSpectrum, AShortFrameShortensTheWindowAndKeepsTheLevel)
         bassengine::computeSpectrum(mono.data(), available, 1, size, magnitudes.data());
         EXPECT_EQ(peakBin(magnitudes, size / 2), 64u) << available;
         EXPECT_NEAR(magnitudes[64], 0.8f, 0.01f) << available;
+        // A window that tapers to nothing at both ends of the data: far from the tone, nothing
+        // (a full-length window cut off where the data ends would leak there).
+        EXPECT_LT(magnitudes[64 + 48], 0.002f) << available;
     }
 }
 
