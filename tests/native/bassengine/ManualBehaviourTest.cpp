@@ -103,8 +103,9 @@ TEST_F(ManualTest, APlayingChannelHoldsBassConfigBufferAndServesNoMore)
     };
     for (const auto& c : cases) {
         const std::string label = std::to_string(c.setMs) + " ms at " + std::to_string(c.freq) + " Hz";
-        if (c.setMs != 0)
+        if (c.setMs != 0) {
             ASSERT_TRUE(engine.setConfig(BASS_CONFIG_BUFFER, c.setMs)) << label;
+        }
         EXPECT_EQ(engine.getConfig(BASS_CONFIG_BUFFER), c.bufferMs) << label;
         Tone tone;
         tone.rate = c.freq;
@@ -250,8 +251,9 @@ TEST_F(ManualTest, DataFlagsAreAcceptedWhereTheManualSays)
     std::vector<float> out(32768);
     for (const auto& c : cases) {
         EXPECT_EQ(engine.channelGetData(decoder, out.data(), c.length), c.result) << std::hex << c.length;
-        if (c.result == kFailure)
+        if (c.result == kFailure) {
             EXPECT_EQ(lastError(), BASS_ERROR_ILLPARAM) << std::hex << c.length;
+        }
     }
     // 8.24 fixed point: 1.0 is 1 << 24.
     Tone dc;
@@ -333,8 +335,9 @@ TEST_F(ManualTest, MixerLatencyBelongsToADecodingPosExMixer)
         EXPECT_EQ(engine.channelSetAttribute(mixer, BASS_ATTRIB_MIXER_LATENCY, 0.1f), c.accepted ? TRUE : FALSE) << c.flags;
         float value = -1.0f;
         EXPECT_EQ(engine.channelGetAttribute(mixer, BASS_ATTRIB_MIXER_LATENCY, &value), c.accepted ? TRUE : FALSE) << c.flags;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(lastError(), BASS_ERROR_ILLTYPE) << c.flags;
+        }
         else
             EXPECT_FLOAT_EQ(value, 0.1f);
         ASSERT_TRUE(engine.mixerStreamAddChannel(mixer, source, BASS_MIXER_CHAN_BUFFER));
@@ -421,8 +424,9 @@ TEST_F(ManualTest, SplittersTakeWhatTheyNeedAndShareABoundedBuffer)
         std::size_t capacityFrames;
     } cases[] = {{0, 88200}, {500, 22050}};
     for (const auto& c : cases) {
-        if (c.splitMs != 0)
+        if (c.splitMs != 0) {
             ASSERT_TRUE(engine.setConfig(BASS_CONFIG_SPLIT_BUFFER, c.splitMs));
+        }
         Tone tone;
         tone.chans = 1;
         const HSTREAM source = engine.streamCreate(44100, 1, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, toneProc, &tone);

@@ -50,7 +50,11 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new EngineEn
 
 const BassApi& Bass() { return EngineEnvironment::binding->Api(); }
 
-std::uint32_t ToneBin() { return static_cast<std::uint32_t>(std::lround(1000.0 * 2.0 * kValues / kRate)); }
+// The bin of the 1 kHz tone in a frame of `values` values.
+std::uint32_t ToneBin(std::uint32_t values = kValues)
+{
+    return static_cast<std::uint32_t>(std::lround(1000.0 * 2.0 * values / kRate));
+}
 
 struct Fetched {
     FetchResult result;
@@ -65,28 +69,40 @@ struct Fetched {
     }
 };
 
-// One frame's fetch as a view makes it: a zero-filled buffer, the chunk of a stereo float channel.
-Fetched Fetch(std::uint32_t channel, std::int32_t wasapiOutputDevice = -1)
+// How a frame asks: by default 2048 values with the chunk of a stereo float channel.
+struct Asked {
+    std::int32_t wasapiOutputDevice = -1;
+    DWORD fftFlag = kFft4096;
+    std::uint32_t chunk = BufferChunkSize(kValues, 2, 4);
+    std::uint32_t Values() const { return 128u << (fftFlag & 7u); }
+};
+
+// One frame's fetch as a view makes it, into a zero-filled buffer.
+Fetched Fetch(std::uint32_t channel, const Asked& asked = {})
 {
     FetchRequest request;
     request.channel = channel;
-    request.fftFlag = kFft4096;
-    request.bufferChunkSize = BufferChunkSize(kValues, 2, 4);
-    request.wasapiOutputDevice = wasapiOutputDevice;
-    Fetched fetched{FetchResult::Skip, std::vector<float>(kValues, 0.0f)};
+    request.fftFlag = asked.fftFlag;
+    request.bufferChunkSize = asked.chunk;
+    request.wasapiOutputDevice = asked.wasapiOutputDevice;
+    Fetched fetched{FetchResult::Skip, std::vector<float>(asked.Values(), 0.0f)};
     fetched.result = FetchFFTData(Bass(), request, fetched.values);
     return fetched;
 }
 
+Fetched Fetch(std::uint32_t channel, std::int32_t wasapiOutputDevice)
+{
+    return Fetch(channel, Asked{wasapiOutputDevice});
+}
+
 // The engine serves what the sound server's sink has played, and the sink takes its time to start:
-// fetches until one shows the tone (more than 4096 samples heard), or until the deadline. Gives
-// that fetch, or the last one.
-Fetched FetchOnceTheToneIsHeard(std::uint32_t channel, std::int32_t wasapiOutputDevice = -1)
+// fetches until one shows the tone, or until the deadline. Gives that fetch, or the last one.
+Fetched FetchOnceTheToneIsHeard(std::uint32_t channel, const Asked& asked = {})
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (;;) {
-        Fetched fetched = Fetch(channel, wasapiOutputDevice);
-        const bool heard = fetched.result == FetchResult::GoOn && fetched.PeakBin() == ToneBin();
+        Fetched fetched = Fetch(channel, asked);
+        const bool heard = fetched.result == FetchResult::GoOn && fetched.PeakBin() == ToneBin(asked.Values());
         if (heard || std::chrono::steady_clock::now() > deadline) return fetched;
         Sleep(10);
     }
@@ -126,25 +142,6 @@ TEST(LiveFrameFetch, APlayingStreamGivesItsToneAndAPausedOrStoppedOneAFlatLine)
     EXPECT_TRUE(Fetch(stream).Flat());
 }
 
-// A fetch at any FFT size, polled until it gives the tone (the output takes a moment to start).
-Fetched FetchUntilTheTone(std::uint32_t channel, DWORD fftFlag, std::uint32_t chunk)
-{
-    const std::uint32_t values = 128u << (fftFlag & 7u);
-    const auto bin = static_cast<std::uint32_t>(std::lround(1000.0 * 2.0 * values / kRate));
-    Fetched fetched{FetchResult::Skip, {}};
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        FetchRequest request;
-        request.channel = channel;
-        request.fftFlag = fftFlag;
-        request.bufferChunkSize = chunk;
-        fetched = Fetched{FetchResult::Skip, std::vector<float>(values, 0.0f)};
-        fetched.result = FetchFFTData(Bass(), request, fetched.values);
-        if (fetched.result == FetchResult::GoOn && fetched.PeakBin() == bin) break;
-        Sleep(10);
-    }
-    return fetched;
-}
-
 // A played stream holds only its playback buffer: 500 ms by default, less than the 32768 samples
 // (743 ms at 44.1 kHz) of the largest FFT. The library transforms what it holds, and every size
 // draws the tone.
@@ -156,10 +153,9 @@ TEST(LiveFrameFetch, APlayedStreamGivesItsToneAtEveryFftSizeWithTheDefaultBuffer
     ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
     for (DWORD n = 0; n < 8; ++n) {
         const std::uint32_t values = 128u << n;
-        const Fetched fetched = FetchUntilTheTone(stream, 0x80000000u + n, BufferChunkSize(values, 2, 4));
+        const Fetched fetched = FetchOnceTheToneIsHeard(stream, Asked{-1, 0x80000000u + n, BufferChunkSize(values, 2, 4)});
         EXPECT_EQ(fetched.result, FetchResult::GoOn) << values << " values";
-        EXPECT_EQ(fetched.PeakBin(), static_cast<std::uint32_t>(std::lround(1000.0 * 2.0 * values / kRate)))
-            << values << " values";
+        EXPECT_EQ(fetched.PeakBin(), ToneBin(values)) << values << " values";
     }
     EXPECT_TRUE(BASS_StreamFree(stream));
 }
@@ -183,7 +179,7 @@ TEST(LiveFrameFetch, AnEightBitStreamGivesItsTone)
     const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_8BITS, EightBitSineProc, &sine);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
-    const Fetched fetched = FetchUntilTheTone(stream, kFft4096, BufferChunkSize(kValues, 2, 1));
+    const Fetched fetched = FetchOnceTheToneIsHeard(stream, Asked{-1, kFft4096, BufferChunkSize(kValues, 2, 1)});
     EXPECT_EQ(fetched.result, FetchResult::GoOn);
     EXPECT_EQ(fetched.PeakBin(), ToneBin());
     EXPECT_TRUE(BASS_StreamFree(stream));
@@ -290,7 +286,7 @@ protected:
                                      &feed_))
             << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_WASAPI_Start());
-        ASSERT_EQ(FetchOnceTheToneIsHeard(source_, 0).PeakBin(), ToneBin()) << "output 0 never played the tone";
+        ASSERT_EQ(FetchOnceTheToneIsHeard(source_, Asked{0}).PeakBin(), ToneBin()) << "output 0 never played the tone";
     }
     void TearDown() override
     {
