@@ -36,6 +36,21 @@ inline constexpr std::size_t kMinHistoryFrames = 65536; // two FFT32768 frames
 inline constexpr DWORD kDataNoRemove = 0x10000000;      // BASS_DATA_NOREMOVE
 inline constexpr DWORD kDataFixed = 0x20000000;         // BASS_DATA_FIXED
 inline constexpr DWORD kMaxChannels = 8;
+
+// The error a stream or mixer of this format gets from BASS_StreamCreate and
+// BASS_Mixer_StreamCreate, or BASS_OK.
+inline int StreamFormatError(DWORD freq, DWORD chans, DWORD flags)
+{
+    if ((flags & BASS_SAMPLE_8BITS) && (flags & BASS_SAMPLE_FLOAT))
+        return BASS_ERROR_FORMAT;
+    if (chans < 1 || chans > kMaxChannels)
+        return BASS_ERROR_ILLPARAM;
+    if (freq < 1 || freq > 384000)
+        return BASS_ERROR_FREQ;
+    if ((flags & BASS_STREAM_DECODE) && (flags & BASS_STREAM_AUTOFREE))
+        return BASS_ERROR_NOTAVAIL;
+    return BASS_OK;
+}
 // A real output device plays stereo in blocks of 25 ms, four at a time: 100 ms ahead of what
 // it is playing, enough for a clock thread that wakes late on a busy machine, little enough
 // that a channel started or stopped is heard to do so at once.

@@ -72,14 +72,8 @@ HSTREAM Engine::mixerStreamCreate(DWORD freq, DWORD chans, DWORD flags)
     std::lock_guard lock(mutex_);
     if (!initialised_)
         return fail(BASS_ERROR_INIT, HSTREAM{0});
-    if ((flags & BASS_SAMPLE_8BITS) && (flags & BASS_SAMPLE_FLOAT))
-        return fail(BASS_ERROR_FORMAT, HSTREAM{0});
-    if (chans < 1 || chans > kMaxChannels)
-        return fail(BASS_ERROR_ILLPARAM, HSTREAM{0});
-    if (freq < 1 || freq > 384000)
-        return fail(BASS_ERROR_FREQ, HSTREAM{0});
-    if ((flags & BASS_STREAM_DECODE) && (flags & BASS_STREAM_AUTOFREE))
-        return fail(BASS_ERROR_NOTAVAIL, HSTREAM{0});
+    if (const int error = StreamFormatError(freq, chans, flags); error != BASS_OK)
+        return fail(error, HSTREAM{0});
     auto channel = std::make_shared<Channel>();
     channel->kind = ChannelKind::Mixer;
     channel->ctype = BASS_CTYPE_STREAM_MIXER;

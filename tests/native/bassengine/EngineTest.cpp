@@ -505,6 +505,9 @@ TEST(EngineThreads, ReadersAndWritersOnDifferentThreads)
             engine.channelGetData(handle, nullptr, BASS_DATA_AVAILABLE);
             if (engine.channelGetData(handle, magnitudes.data(), BASS_DATA_FFT8192) != kFailure)
                 ++answers;
+            // A reader that takes the engine's lock back at once can keep the writer out for
+            // minutes (the lock is not fair); a host's reader pauses between frames.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     std::vector<Sine> sines(50);

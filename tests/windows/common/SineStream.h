@@ -27,4 +27,17 @@ inline DWORD CALLBACK SineStreamProc(DWORD /*stream*/, void* buffer, DWORD lengt
     return length;
 }
 
+// The same sine as unsigned 8-bit stereo samples (BASS_SAMPLE_8BITS, 128 is silence).
+inline DWORD CALLBACK EightBitSineStreamProc(DWORD /*stream*/, void* buffer, DWORD length, void* user)
+{
+    auto& sine = *static_cast<SineStream*>(user);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    for (DWORD i = 0; i < length / 2; ++i) {
+        const std::uint64_t f = sine.frame++;
+        const double s = std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(f % sine.rate) / sine.rate);
+        out[2 * i] = out[2 * i + 1] = static_cast<std::uint8_t>(128 + std::lround(127.0 * s));
+    }
+    return length;
+}
+
 } // namespace ondavix::test

@@ -802,30 +802,18 @@ TEST_F(QuellmoorFormTest, TheStatusStripShowsTheToneUnderTheMouseAndNothingElsew
     EXPECT_NE(StatusWithMouseAt(peak, true), L"") << "uncovered again";
 }
 
-// A library from before the options: the same exports but the three extensions.
+// A library from before the options, with the eight first exports only: this program runs beside
+// one (its own CTest entry), and the binding leaves the three later slots NULL.
 class OlderLibraryTest : public QuellmoorFormTest {
 protected:
     void SetUp() override
     {
-        realGetOptions_ = OndavixGetOptions;
-        realSetOptions_ = OndavixSetOptions;
-        realGetValueAt_ = OndavixGetValueAt;
-        OndavixGetOptions = nullptr;
-        OndavixSetOptions = nullptr;
-        OndavixGetValueAt = nullptr;
+        ASSERT_TRUE(OndavixLoaded) << "no library beside the program";
+        ASSERT_EQ(OndavixGetOptions, nullptr) << "run beside a library with the options";
+        ASSERT_EQ(OndavixSetOptions, nullptr);
+        ASSERT_EQ(OndavixGetValueAt, nullptr);
         QuellmoorFormTest::SetUp();
     }
-    void TearDown() override
-    {
-        QuellmoorFormTest::TearDown();
-        OndavixGetOptions = realGetOptions_;
-        OndavixSetOptions = realSetOptions_;
-        OndavixGetValueAt = realGetValueAt_;
-    }
-
-    t_Tavorin_GetOptions realGetOptions_ = nullptr;
-    t_Tavorin_SetOptions realSetOptions_ = nullptr;
-    t_Tavorin_GetValueAt realGetValueAt_ = nullptr;
 };
 
 TEST_F(OlderLibraryTest, TheViewMenuIsGreyedAndTheStatusStripStaysEmpty)

@@ -25,6 +25,7 @@ using ondavix::test::HostWindow;
 using ondavix::test::LoudestLevel;
 using ondavix::test::PumpMessages;
 using ondavix::test::PumpUntil;
+using ondavix::test::EightBitSineStreamProc;
 using ondavix::test::SineStream;
 
 class ChannelBinding : public ::testing::Test {
@@ -73,19 +74,6 @@ TEST_F(ChannelBinding, CaptionsFollowTheBoundChannel) {
     PumpMessages();
 }
 
-// Unsigned 8-bit stereo samples of a 1 kHz sine (128 is silence): one byte a sample, so a frame's
-// FFT of 2048 values reads 2048 * 2 * 2 bytes.
-DWORD CALLBACK EightBitSineProc(DWORD /*stream*/, void* buffer, DWORD length, void* user) {
-    auto& sine = *static_cast<SineStream*>(user);
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    for (DWORD i = 0; i < length / 2; ++i) {
-        const std::uint64_t f = sine.frame++;
-        const double s = std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(f % sine.rate) / sine.rate);
-        out[2 * i] = out[2 * i + 1] = static_cast<std::uint8_t>(128 + std::lround(127.0 * s));
-    }
-    return length;
-}
-
 TEST_F(ChannelBinding, AnEightBitStreamIsDrawn) {
     HostWindow host(400, 300);
     t_Tavorin_CreateParams cp{};
@@ -94,7 +82,7 @@ TEST_F(ChannelBinding, AnEightBitStreamIsDrawn) {
     t_Tavorin_Display view = Tavorin_Create(&cp);
     ASSERT_NE(view, nullptr);
     SineStream sine;
-    const HSTREAM stream = BASS_StreamCreate(44100, 2, BASS_SAMPLE_8BITS, EightBitSineProc, &sine);
+    const HSTREAM stream = BASS_StreamCreate(44100, 2, BASS_SAMPLE_8BITS, EightBitSineStreamProc, &sine);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
     EXPECT_EQ(Tavorin_SetChannel(view, stream, -1), -1);

@@ -160,23 +160,10 @@ TEST(LiveFrameFetch, APlayedStreamGivesItsToneAtEveryFftSizeWithTheDefaultBuffer
     EXPECT_TRUE(BASS_StreamFree(stream));
 }
 
-// Unsigned 8-bit stereo samples of the same 1 kHz sine (128 is silence).
-DWORD CALLBACK EightBitSineProc(DWORD /*stream*/, void* buffer, DWORD length, void* user)
-{
-    auto& sine = *static_cast<SineStream*>(user);
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    for (DWORD i = 0; i < length / 2; ++i) {
-        const std::uint64_t f = sine.frame++;
-        const double s = std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(f % sine.rate) / sine.rate);
-        out[2 * i] = out[2 * i + 1] = static_cast<std::uint8_t>(128 + std::lround(127.0 * s));
-    }
-    return length;
-}
-
 TEST(LiveFrameFetch, AnEightBitStreamGivesItsTone)
 {
     SineStream sine;
-    const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_8BITS, EightBitSineProc, &sine);
+    const HSTREAM stream = BASS_StreamCreate(kRate, 2, BASS_SAMPLE_8BITS, EightBitSineStreamProc, &sine);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
     const Fetched fetched = FetchOnceTheToneIsHeard(stream, Asked{-1, kFft4096, BufferChunkSize(kValues, 2, 1)});
