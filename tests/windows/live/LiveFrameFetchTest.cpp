@@ -273,7 +273,11 @@ protected:
                                      &feed_))
             << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_WASAPI_Start());
-        ASSERT_EQ(FetchOnceTheToneIsHeard(source_, Asked{0}).PeakBin(), ToneBin()) << "output 0 never played the tone";
+        // Right after the start the output holds data it has not played: until it has played the
+        // tone, a frame that shows what is heard shows nothing (slow enough to see in the emulated
+        // 32-bit machine). Channel 1 reads what device 0 has played.
+        ASSERT_EQ(FetchOnceTheToneIsHeard(1).PeakBin(), ToneBin()) << "output 0 never played the tone";
+        ASSERT_EQ(FetchOnceTheToneIsHeard(source_, Asked{0}).PeakBin(), ToneBin()) << "the source is not heard";
     }
     void TearDown() override
     {
