@@ -139,19 +139,24 @@ TEST_F(ManualTest, APlayingChannelHoldsBassConfigBufferAndServesNoMore)
     EXPECT_EQ(lastError(), BASS_ERROR_ILLTYPE);
 }
 
+// Mono float samples 1, 2, 3, ...: each value tells where it stands in the stream.
+struct Ramp {
+    float next = 1.0f;
+};
+
+DWORD BASSENGINE_CALL rampProc(HSTREAM, void* buffer, DWORD length, void* user)
+{
+    auto& r = *static_cast<Ramp*>(user);
+    for (DWORD i = 0; i < length / 4; ++i)
+        static_cast<float*>(buffer)[i] = r.next++;
+    return length;
+}
+
 // Page BASS_ChannelGetData: the data of a playing channel starts with what is being heard; the
 // buffer holds what is played from now on, and it is what comes out next.
 TEST_F(ManualTest, APlayingChannelsDataIsWhatIsHeardNext)
 {
-    struct Ramp {
-        float next = 1.0f;
-    } ramp;
-    auto rampProc = [](HSTREAM, void* buffer, DWORD length, void* user) -> DWORD {
-        auto& r = *static_cast<Ramp*>(user);
-        for (DWORD i = 0; i < length / 4; ++i)
-            static_cast<float*>(buffer)[i] = r.next++;
-        return length;
-    };
+    Ramp ramp;
     const HSTREAM stream = engine.streamCreate(44100, 1, BASS_SAMPLE_FLOAT, rampProc, &ramp);
     EXPECT_EQ(engine.channelGetData(stream, nullptr, BASS_DATA_AVAILABLE), 0u) << "nothing buffered before playing";
     ASSERT_TRUE(engine.channelPlay(stream, FALSE));
@@ -392,15 +397,7 @@ TEST_F(ManualTest, MixerSourceBuffersFollowBassConfigMixerBuffer)
 // recent data; with BASS_ATTRIB_MIXER_LATENCY, the data that long before.
 TEST_F(ManualTest, MixerSourceDataIsTheMostRecentWithoutLatency)
 {
-    struct Ramp {
-        float next = 1.0f;
-    } ramp;
-    auto rampProc = [](HSTREAM, void* buffer, DWORD length, void* user) -> DWORD {
-        auto& r = *static_cast<Ramp*>(user);
-        for (DWORD i = 0; i < length / 4; ++i)
-            static_cast<float*>(buffer)[i] = r.next++;
-        return length;
-    };
+    Ramp ramp;
     const HSTREAM mixer = engine.mixerStreamCreate(44100, 1, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE | BASS_MIXER_POSEX);
     const HSTREAM source = engine.streamCreate(44100, 1, BASS_SAMPLE_FLOAT | BASS_STREAM_DECODE, rampProc, &ramp);
     ASSERT_TRUE(engine.mixerStreamAddChannel(mixer, source, BASS_MIXER_CHAN_BUFFER));
@@ -477,9 +474,9 @@ TEST_F(ManualTest, EightBitChannels)
     std::vector<std::uint8_t> pcm(2 * 4096);
     for (std::size_t i = 0; i < 4096; ++i)
         pcm[2 * i] = pcm[2 * i + 1] = static_cast<std::uint8_t>(std::lround(128.0 + 100.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / 44100.0)));
-    bassengine_test::WavSpec spec;
-    spec.bits = 8;
-    const auto file = bassengine_test::makeWav(spec, pcm);
+    bassengine_test::WavSpec format;
+    format.bits = 8;
+    const auto file = bassengine_test::makeWav(format, pcm);
     for (const DWORD flags : {DWORD{BASS_SAMPLE_8BITS}, DWORD{0}}) {
         const HSTREAM wav = engine.streamCreateFile(true, file.data(), 0, file.size(), flags | BASS_STREAM_DECODE);
         ASSERT_NE(wav, 0u) << lastError();
