@@ -32,14 +32,19 @@ class ChannelBinding : public ::testing::Test {
 protected:
     void SetUp() override { BASS_Init(0, 44100, 0, nullptr, nullptr); }
     void TearDown() override { BASS_Free(); }
+
+    // A view filling the host's client area.
+    static t_Tavorin_Display CreateView(const HostWindow& host) {
+        t_Tavorin_CreateParams cp{};
+        cp.ParentWindow = host.Handle();
+        cp.Antialiasing = 4;
+        return Tavorin_Create(&cp);
+    }
 };
 
 TEST_F(ChannelBinding, CaptionsFollowTheBoundChannel) {
     HostWindow host(400, 300);
-    t_Tavorin_CreateParams cp{};
-    cp.ParentWindow = host.Handle();
-    cp.Antialiasing = 4;
-    t_Tavorin_Display view = Tavorin_Create(&cp);
+    t_Tavorin_Display view = CreateView(host);
     ASSERT_NE(view, nullptr);
 
     const HSTREAM stereoFloat = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT, STREAMPROC_PUSH, nullptr);
@@ -76,10 +81,7 @@ TEST_F(ChannelBinding, CaptionsFollowTheBoundChannel) {
 
 TEST_F(ChannelBinding, AnEightBitStreamIsDrawn) {
     HostWindow host(400, 300);
-    t_Tavorin_CreateParams cp{};
-    cp.ParentWindow = host.Handle();
-    cp.Antialiasing = 4;
-    t_Tavorin_Display view = Tavorin_Create(&cp);
+    t_Tavorin_Display view = CreateView(host);
     ASSERT_NE(view, nullptr);
     SineStream sine;
     const HSTREAM stream = BASS_StreamCreate(44100, 2, BASS_SAMPLE_8BITS, EightBitSineStreamProc, &sine);

@@ -1,22 +1,15 @@
 #include "HostsOwnBass.h"
 
+#include "ResolveExport.h"
+
 namespace ondavix::test {
-namespace {
-
-template <typename Slot>
-void Bind(HMODULE module, const char* name, Slot& slot) {
-    slot = reinterpret_cast<Slot>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-} // namespace
-
 HostsOwnBass::HostsOwnBass(const std::wstring& path) : module(LoadLibraryW(path.c_str())) {
     if (!module) return;
-    Bind(module, "BASS_Init", Init);
-    Bind(module, "BASS_Free", Free);
-    Bind(module, "BASS_StreamCreate", StreamCreate);
-    Bind(module, "BASS_StreamFree", StreamFree);
-    Bind(module, "BASS_ChannelPlay", ChannelPlay);
+    ResolveExport(module, "BASS_Init", Init);
+    ResolveExport(module, "BASS_Free", Free);
+    ResolveExport(module, "BASS_StreamCreate", StreamCreate);
+    ResolveExport(module, "BASS_StreamFree", StreamFree);
+    ResolveExport(module, "BASS_ChannelPlay", ChannelPlay);
 }
 
 HostsOwnBass::~HostsOwnBass() {

@@ -1,29 +1,22 @@
 #include "OndavixLibrary.h"
 
+#include "ResolveExport.h"
+
 namespace ondavix::test {
-namespace {
-
-template <typename Slot>
-void Bind(HMODULE module, const char* name, Slot& slot) {
-    slot = reinterpret_cast<Slot>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-} // namespace
-
 OndavixLibrary::OndavixLibrary(const std::wstring& path) {
     module_ = LoadLibraryW(path.c_str());
     if (!module_) return;
-    Bind(module_, "Tavorin_Create", api_.Create);
-    Bind(module_, "Tavorin_Free", api_.Free);
-    Bind(module_, "Tavorin_SetChannel", api_.SetChannel);
-    Bind(module_, "Tavorin_GetChannel", api_.GetChannel);
-    Bind(module_, "Tavorin_ReAlign", api_.ReAlign);
-    Bind(module_, "Tavorin_GetParams", api_.GetParams);
-    Bind(module_, "Tavorin_SetParams", api_.SetParams);
-    Bind(module_, "Tavorin_ReInitialize", api_.ReInitialize);
-    Bind(module_, "Tavorin_GetOptions", api_.GetOptions);
-    Bind(module_, "Tavorin_SetOptions", api_.SetOptions);
-    Bind(module_, "Tavorin_GetValueAt", api_.GetValueAt);
+    ResolveExport(module_, "Tavorin_Create", api_.Create);
+    ResolveExport(module_, "Tavorin_Free", api_.Free);
+    ResolveExport(module_, "Tavorin_SetChannel", api_.SetChannel);
+    ResolveExport(module_, "Tavorin_GetChannel", api_.GetChannel);
+    ResolveExport(module_, "Tavorin_ReAlign", api_.ReAlign);
+    ResolveExport(module_, "Tavorin_GetParams", api_.GetParams);
+    ResolveExport(module_, "Tavorin_SetParams", api_.SetParams);
+    ResolveExport(module_, "Tavorin_ReInitialize", api_.ReInitialize);
+    ResolveExport(module_, "Tavorin_GetOptions", api_.GetOptions);
+    ResolveExport(module_, "Tavorin_SetOptions", api_.SetOptions);
+    ResolveExport(module_, "Tavorin_GetValueAt", api_.GetValueAt);
 }
 
 OndavixLibrary::~OndavixLibrary() {
