@@ -16,6 +16,7 @@
 #include "scene/GridMesh.h"
 #include "scene/LinePixels.h"
 #include "scene/MatrixMath.h"
+#include "scene/ValueUnderPixel.h"
 #include "scene/FrequencyLineMesh.h"
 #include "view/PanelLayout.h"
 
@@ -372,22 +373,11 @@ std::optional<LineValue> TTavorin::ValueAt(int x, int y) const {
     if (size < 2) return std::nullopt;
     const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
     const double binHz = rate / 2.0 / size;
-    const double zoom = FGFXZoom.load();
-    const double scroll = FGFXScroll.load();
-    const double modelX = LineModelXAtPixel(px + 0.5, zoom, scroll, width);
-    VisibleRange range = ComputeVisibleRange(size, zoom, scroll);
-    double index = 0.0;
-    if (drawnAxis_) {
-        range = LogVisibleRange(*drawnAxis_, range);
-        index = std::round(LogAxisFrequency(*drawnAxis_, modelX) / drawnAxis_->binHz);
-    } else {
-        index = std::round(modelX / SpectrumXStep(size));
-    }
-    // Vertex v holds value v + 1.
-    if (!(index >= range.start + 1.0 && index <= static_cast<double>(range.start) + range.count)) return std::nullopt;
-    const float value = drawnValues_[static_cast<std::size_t>(index)];
+    const auto index = ValueIndexUnderPixel(drawnValues_, px, FGFXZoom.load(), FGFXScroll.load(), width, drawnAxis_);
+    if (!index) return std::nullopt;
+    const float value = drawnValues_[*index];
     const double level = value > 1e-10f ? std::min(20.0 * std::log10(static_cast<double>(value)), 1000.0) : -200.0;
-    return LineValue{index * binHz, level};
+    return LineValue{static_cast<double>(*index) * binHz, level};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,12 +48,14 @@ struct ScreenPoint {
 // line 0.01 in front of the plane; a peak of 1 at amplitude 1 is 0.75 high; cot(pi/8) = 2.4142134
 // on both axes whatever the panel's shape.
 // modelX is where the peak's value stands along the line (index * 0.9175 on the linear scale);
-// lineDepth how far behind the newest line it is (0.4 world units a line of history).
-ScreenPoint PredictedTop(double modelX, double zoom, double lineDepth, int width, int height) {
+// lineDepth how far behind the newest line it is (0.4 world units a line of history). Scrolled, the
+// camera moves right by (zoom x 12.0165 - 12.0165) x scroll.
+ScreenPoint PredictedTop(double modelX, double zoom, double lineDepth, int width, int height, double scroll = 0.0) {
     const double worldX = modelX * static_cast<double>(static_cast<float>(zoom * 92.0 / 100.0 * 0.00695));
     const double worldY = 0.75 * 11.3;
     const double depth = 15.0 - 0.01 + lineDepth;
-    const double ndcX = 2.4142134 * (worldX - 5.99712) / depth;
+    const double cameraX = (zoom * 12.0165 - 12.0165) * scroll + 5.99712;
+    const double ndcX = 2.4142134 * (worldX - cameraX) / depth;
     const double ndcY = 2.4142134 * (worldY - 5.6) / depth;
     // Pixel indices: pixel centres sit at .5.
     return {(ndcX + 1.0) * 0.5 * width - 0.5, (1.0 - ndcY) * 0.5 * height - 0.5};
@@ -170,11 +172,11 @@ protected:
         return seen;
     }
 
-    void SetZoom(double zoom) {
+    void SetZoom(double zoom, double scroll = 0.0) {
         t_Tavorin_Params params{};
         ASSERT_EQ(Api().GetParams(view_, &params), -1);
         params.GFXZoom = zoom;
-        params.GFXScroll = 0.0;
+        params.GFXScroll = scroll;
         ASSERT_EQ(Api().SetParams(view_, &params), -1);
     }
 
@@ -238,6 +240,44 @@ TEST_F(ScreenTest, ZoomStretchesTheLineOnTheScreenAsTheSceneSays) {
         const auto seen = WaitForPeakAt(expected, 3s);
         EXPECT_TRUE(seen && std::abs(seen->x - expected.x) <= 2.0 && std::abs(seen->y - expected.y) <= 2.0)
             << "expected the peak near " << Describe(expected) << ", the screen shows " << Describe(seen);
+    }
+}
+
+// A host reads back the peak it sees: the value under the peak's place on the screen is the peak
+// (value 1, 0 dB) at its own frequency (value i at i x 44100 / 4096 Hz), whatever the zoom, the
+// scroll or the axis. At zoom 1 a pixel column covers about six values, most of them silent.
+TEST_F(ScreenTest, TheValueUnderAPeakSeenOnTheScreenIsThatPeak) {
+    SetSampleRate(44100);
+    struct Case {
+        double zoom;
+        double scroll;
+        bool logarithmic;
+        int index;
+    };
+    const Case cases[] = {{1.0, 0.0, false, 512}, {1.0, 0.0, false, 1022}, {1.0, 0.0, false, 1401},
+                          {2.0, 0.0, false, 300}, {4.0, 0.0, false, 200},  {4.0, 0.5, false, 1000},
+                          {1.0, 0.0, true, 93},   {1.0, 0.0, true, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + ", scroll " + std::to_string(c.scroll) +
+                     (c.logarithmic ? ", logarithmic" : ", linear") + ", peak at value " + std::to_string(c.index));
+        SetZoom(c.zoom, c.scroll);
+        ChangeOptions([&](t_Tavorin_Options& o) {
+            o.FrequencyScale = c.logarithmic ? TAVORIN_SCALE_LOGARITHMIC : TAVORIN_SCALE_LINEAR;
+        });
+        peakIndex = c.index;
+        const double modelX =
+            c.logarithmic ? LogAxisModelX(c.index) : static_cast<double>(static_cast<float>(c.index) * 0.9175f);
+        const ScreenPoint expected = PredictedTop(modelX, c.zoom, 0.0, client_.right, client_.bottom, c.scroll);
+        const auto seen = WaitForPeakAt(expected, 3s);
+        ASSERT_TRUE(Near(seen, expected)) << "expected the peak near " << Describe(expected) << ", the screen shows "
+                                          << Describe(seen);
+        // The point under the peak's top, in the host window's client area.
+        POINT point{static_cast<LONG>(std::lround(expected.x)), static_cast<LONG>(std::lround(seen->y))};
+        ASSERT_TRUE(ClientToScreen(inner_, &point) && ScreenToClient(host_.Handle(), &point));
+        double hertz = 0.0, level = 0.0;
+        ASSERT_EQ(Api().GetValueAt(view_, point.x, point.y, &hertz, &level), -1);
+        EXPECT_NEAR(hertz, c.index * 44100.0 / 4096.0, 1e-6);
+        EXPECT_NEAR(level, 0.0, 1e-3);
     }
 }
 
