@@ -68,10 +68,11 @@ void FitToClientArea(TTavorin& view, HWND parent) {
 extern "C" {
 
 t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams* Params) {
-    ondavix::EnsureProcessBassBound();
     if (!Params || !Params->ParentWindow || !IsWindow(Params->ParentWindow)) return nullptr;
     TTavorin* view = nullptr;
     try {
+        // Binding allocates: its failure must not leave the library as an exception either.
+        ondavix::EnsureProcessBassBound();
         const HWND parent = Params->ParentWindow;
         ondavix::TavorinPlatform platform;
         platform.createWindows = [parent](ondavix::IViewWindowEvents& events) {

@@ -129,7 +129,7 @@ bool TTavorin::D3DInit() {
         windows_->SetInnerColor(FBackgroundColorText);
         if (DoNotInitialize) return false;
         {
-            std::lock_guard lock(FRenderCriticalSection);
+            const auto lock = LockOutsideFrame();
             // The first line is fetched below on this thread, through the host's event or callback:
             // from there the view must not be freed or rebuilt under this initialisation either.
             const FrameMark frame(this);
@@ -218,6 +218,12 @@ void TTavorin::HandleRendererLost() {
         // Nobody called for this rebuild, so nobody can take its failure: the view stays without
         // a renderer until its host initialises it again.
     }
+}
+
+std::unique_lock<std::recursive_mutex> TTavorin::LockOutsideFrame() {
+    std::unique_lock lock(FRenderCriticalSection, std::try_to_lock);
+    if (!lock.owns_lock()) windows_->WaitDeliveringSentMessages([&lock] { return lock.try_lock(); });
+    return lock;
 }
 
 void TTavorin::ReportPresentResult(std::int32_t result) {
@@ -435,7 +441,7 @@ void TTavorin::SetChannel(std::uint32_t value) {
 
 void TTavorin::SetBASSFFTFlag(std::uint32_t value) {
     if (value == FBASSFFTFlag) return;
-    std::lock_guard lock(FRenderCriticalSection);
+    const auto lock = LockOutsideFrame();
     VertexBuffer_FFT.reset();
     VertexBuffer_Peak.reset();
     VertexBuffer_History.reset();
@@ -462,17 +468,17 @@ bool TTavorin::BevelLowered() const { return windows_->BevelLowered(); }
 void TTavorin::SetBevelLowered(bool lowered) { windows_->SetBevelLowered(lowered); }
 
 void TTavorin::SetBeforeD3DRender(TTavorinBeforeD3DRender handler) {
-    std::lock_guard lock(FRenderCriticalSection);
+    const auto lock = LockOutsideFrame();
     FBeforeD3DRender = std::move(handler);
 }
 
 void TTavorin::SetAfterD3DRender(TTavorinAfterD3DRender handler) {
-    std::lock_guard lock(FRenderCriticalSection);
+    const auto lock = LockOutsideFrame();
     FAfterD3DRender = std::move(handler);
 }
 
 void TTavorin::SetOnNeedFFTData(TTavorinOnNeedFFTData handler) {
-    std::lock_guard lock(FRenderCriticalSection);
+    const auto lock = LockOutsideFrame();
     FOnNeedFFTData = std::move(handler);
 }
 

@@ -183,6 +183,10 @@ private:
     void HandleRendererLost() override;
     void ReportPresentResult(std::int32_t result);
     void HandleWindowsDestroyed() override;
+    // The render lock for a call from outside the frame: the messages sent to the calling thread
+    // are delivered while it waits, since the frame holding the lock may be waiting in a handler
+    // that sends a message to this very thread (a host updating a status label).
+    std::unique_lock<std::recursive_mutex> LockOutsideFrame();
 
     void InitGridVertexes(IRenderer& device, VertexBufferRef& buffer);
     void InitGradientGridVertexes(IRenderer& device, VertexBufferRef& buffer);

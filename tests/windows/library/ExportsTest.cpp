@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,6 +357,51 @@ TEST_F(OndavixDll, FreeDeliversAMessageTheFrameInProgressSendsToTheHostThread) {
     EXPECT_EQ(g_sendResult.load(), 1) << "the host thread did not take the frame's message while it stopped the view";
     EXPECT_EQ(WindowText(g_hostLabel), "frame");
     DestroyWindow(g_hostLabel);
+}
+
+// The same for the host's calls that change what the frame draws: each waits for the frame, and
+// takes the frame's message meanwhile.
+TEST_F(OndavixDll, CallsThatWaitForTheFrameDeliverAMessageItSendsToTheHostThread) {
+    struct HostCall {
+        const char* name;
+        std::function<int32_t(OndavixExports&, t_Tavorin_Display, HWND)> call;
+    };
+    const HostCall calls[] = {
+        {"SetParams with a new FFT size",
+         [this](OndavixExports& api, t_Tavorin_Display view, HWND) {
+             t_Tavorin_Params p = Params(view);
+             p.BASSFFTFlag = 0x80000005u; // FFT 8192
+             return api.SetParams(view, &p);
+         }},
+        {"ReInitialize", [](OndavixExports& api, t_Tavorin_Display view, HWND) { return api.ReInitialize(view); }},
+        {"ReAlign", [](OndavixExports& api, t_Tavorin_Display view, HWND host) { return api.ReAlign(view, host); }},
+    };
+    for (const HostCall& c : calls) {
+        SCOPED_TRACE(c.name);
+        HostWindow host(300, 200);
+        g_hostLabel =
+            CreateWindowExW(0, L"STATIC", L"idle", WS_CHILD, 0, 0, 10, 10, host.Handle(), nullptr, nullptr, nullptr);
+        ASSERT_NE(g_hostLabel, nullptr);
+        t_Tavorin_Display view = CreateView(host.Handle());
+        ASSERT_NE(view, nullptr);
+        g_sendArmed = false;
+        g_sendEntered = 0;
+        g_sendResult = -1;
+        t_Tavorin_Params p = Params(view);
+        p.OnNeedFFTData = SetHostLabelFrame;
+        ASSERT_EQ(api_.SetParams(view, &p), -1);
+        g_sendArmed = true;
+        ASSERT_TRUE(PumpUntil([] { return g_sendEntered.load() > 0; }, 20s));
+
+        EXPECT_EQ(c.call(api_, view, host.Handle()), -1);
+
+        // The call may have returned before the frame sent its message; the frame ends either way.
+        ASSERT_TRUE(PumpUntil([] { return g_sendResult.load() >= 0; }, 20s));
+        EXPECT_EQ(g_sendResult.load(), 1) << "the host thread did not take the frame's message while it waited";
+        g_sendArmed = false;
+        EXPECT_EQ(api_.Free(view), -1);
+        DestroyWindow(g_hostLabel);
+    }
 }
 
 TEST_F(OndavixDll, ReAlignFollowsTheHostAndReInitializeRebuilds) {
