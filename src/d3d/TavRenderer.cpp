@@ -6,12 +6,14 @@
 
 namespace ondavix {
 
-TDXRenderer::TDXRenderer(HWND window, int width, int height, UINT aaLevel)
+TDXRenderer::TDXRenderer(HWND window, int width, int height, UINT aaLevel,
+                         PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create)
 {
     FReady = false;
     FEnableVSync = false;
     // On a throw the fields' destructors release whatever the failed steps left behind.
-    if (FAILED(InitDirect3D(window, width, height, aaLevel))) {
+    if (FAILED(InitDirect3D(window, width, height, aaLevel,
+                            create != nullptr ? create : BoundD3D11CreateDeviceAndSwapChain()))) {
         throw OndavixError("Failed to initialize Direct3D 11!");
     }
 }
@@ -21,7 +23,8 @@ TDXRenderer::~TDXRenderer()
     FreeDirect3D();
 }
 
-HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLevel)
+HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLevel,
+                                  PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create)
 {
     // Negative sizes would wrap to huge unsigned ones; they fail like a zero size. A sample count
     // of 0 is invalid in Direct3D, but not every implementation refuses it (Wine takes it as 1):
@@ -51,12 +54,24 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     swapChainDesc.Flags = 0;
 
     const D3D_FEATURE_LEVEL featureLevels[] = {D3D_FEATURE_LEVEL_11_0};
-    const PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createDeviceAndSwapChain = BoundD3D11CreateDeviceAndSwapChain();
-    HRESULT hr = createDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, featureLevels, 1,
-                                          D3D11_SDK_VERSION, &swapChainDesc, &FSwapchain, &FDevice,
-                                          &FCurrentFeatureLevel, &FDeviceContext);
+    HRESULT hr = create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, featureLevels, 1, D3D11_SDK_VERSION,
+                        &swapChainDesc, &FSwapchain, &FDevice, &FCurrentFeatureLevel, &FDeviceContext);
     if (FAILED(hr)) {
         return hr;
+    }
+
+    {
+        // Alt+Enter in the host would otherwise make DXGI switch the view's swap chain to full
+        // screen: a child window's picture is the host's to place.
+        Microsoft::WRL::ComPtr<IDXGIFactory> factory;
+        hr = FSwapchain->GetParent(IID_PPV_ARGS(&factory));
+        if (FAILED(hr)) {
+            return hr;
+        }
+        hr = factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
+        if (FAILED(hr)) {
+            return hr;
+        }
     }
 
     {
@@ -198,8 +213,8 @@ HRESULT TDXRenderer::Present()
     if (!FReady) {
         return E_FAIL;
     }
-    FSwapchain->Present(FEnableVSync ? 1 : 0, 0);
-    return S_OK;
+    // Device removal and reset reach the view's recovery through this result.
+    return FSwapchain->Present(FEnableVSync ? 1 : 0, 0);
 }
 
 } // namespace ondavix

@@ -23,7 +23,9 @@ public:
     // "Failed to initialize Direct3D 11!" when a Direct3D step fails, the shader's own message
     // when the shader cannot be built, or the binding error when d3d11.dll is missing. Everything
     // created before the failure is released.
-    TDXRenderer(HWND window, int width, int height, UINT aaLevel);
+    // `create` makes the device and swap chain; null takes d3d11.dll's own (tests wrap it).
+    TDXRenderer(HWND window, int width, int height, UINT aaLevel,
+                PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create = nullptr);
     virtual ~TDXRenderer();
 
     TDXRenderer(const TDXRenderer&) = delete;
@@ -31,7 +33,9 @@ public:
 
     // Clears colour and depth of the whole target. E_FAIL when not ready.
     HRESULT Clear(const TFourSingleArray& color);
-    // Shows the back buffer. E_FAIL when not ready; the swap chain's own result is not reported.
+    // Shows the back buffer: the swap chain's own result (DXGI_ERROR_DEVICE_REMOVED and _RESET for a
+    // lost device, the success DXGI_STATUS_OCCLUDED while the window cannot be seen); E_FAIL when
+    // not ready.
     HRESULT Present();
 
     ID3D11Device* Device() const { return FDevice.Get(); }
@@ -53,7 +57,8 @@ public:
     const Matrix4& ModelMatrix() const { return FModelMatrix; }
 
 private:
-    HRESULT InitDirect3D(HWND window, int width, int height, UINT aaLevel);
+    HRESULT InitDirect3D(HWND window, int width, int height, UINT aaLevel,
+                         PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create);
     HRESULT FreeDirect3D();
 
     Microsoft::WRL::ComPtr<ID3D11Device> FDevice;
