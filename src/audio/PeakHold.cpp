@@ -33,7 +33,8 @@ void PeakHold::Update(std::span<const float> values, double holdMs, double fallD
         const double fallingMs = held - std::max(before, holdMs);
         if (fallingMs > 0.0) {
             const double factor = std::pow(10.0, -fallDbPerSecond * fallingMs / 1000.0 / 20.0);
-            peak = std::max(static_cast<float>(peak * factor), value);
+            // No factor brings infinity down: an infinite peak ends at the value.
+            peak = std::isinf(peak) ? value : std::max(static_cast<float>(peak * factor), value);
         }
     }
 }

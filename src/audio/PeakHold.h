@@ -1,6 +1,7 @@
 #pragma once
 // The recent maximum of each bin: a new maximum is taken at once and held for holdMs, then it
-// falls at fallDbPerSecond (a factor on the magnitude), never below the current value.
+// falls at fallDbPerSecond (a factor on the magnitude), never below the current value. An infinite
+// maximum is held as well, then comes down to the current value at once.
 #include <span>
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "d3d/LineHistoryProgram.h"
@@ -161,11 +162,10 @@ public:
         desc.Usage = D3D11_USAGE_DEFAULT;
         desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
         desc.MiscFlags = D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
-        const std::vector<std::byte> zeros(static_cast<std::size_t>(bytes));
-        D3D11_SUBRESOURCE_DATA initialData{};
-        initialData.pSysMem = zeros.data();
+        // No initial data: only slots already written are ever drawn, and a copy of the whole
+        // ring from memory (up to 59 MB) would cost as much again on the host's side.
         Microsoft::WRL::ComPtr<ID3D11Buffer> buffer;
-        if (FAILED(device->CreateBuffer(&desc, &initialData, &buffer))) {
+        if (FAILED(device->CreateBuffer(&desc, nullptr, &buffer))) {
             return nullptr;
         }
         D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
@@ -187,8 +187,12 @@ public:
         if (FAILED(device->CreateBuffer(&uploadDesc, nullptr, &upload))) {
             return nullptr;
         }
-        return std::make_unique<D3DLineHistory>(std::move(buffer), std::move(view), std::move(upload), slots,
-                                                lineVertices);
+        try {
+            return std::make_unique<D3DLineHistory>(std::move(buffer), std::move(view), std::move(upload), slots,
+                                                    lineVertices);
+        } catch (const std::bad_alloc&) {
+            return nullptr; // the view draws without its history
+        }
     }
 
     bool WriteHistoryLine(IVertexBuffer& ring, std::uint32_t slot, std::span<const TColorVertex> line) override

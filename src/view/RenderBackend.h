@@ -81,8 +81,9 @@ public:
     // fill not called, when the buffer could not be mapped or holds fewer vertices; an exception
     // from fill unmaps the buffer and passes on.
     virtual bool FillDynamicVertexBuffer(IVertexBuffer& buffer, std::size_t count, VertexFill fill) = 0;
-    // A ring of `slots` lines of lineVertices zero vertices each, kept on the device and written one
-    // line at a time (the history of a view); null when creation failed.
+    // A ring of `slots` lines of lineVertices vertices each, kept on the device and written one line
+    // at a time (the history of a view); a slot holds nothing defined until it is written. Null when
+    // creation failed, for lack of memory too.
     virtual VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) = 0;
     // Rewrites one slot of such a ring; false when the line does not fit a slot.
     virtual bool WriteHistoryLine(IVertexBuffer& ring, std::uint32_t slot, std::span<const TColorVertex> line) = 0;

@@ -142,6 +142,7 @@ bool TTavorin::D3DInit() {
             VertexBuffer_FFT.reset();
             VertexBuffer_Peak.reset();
             VertexBuffer_History.reset();
+            historyRefused_ = false; // a new device may make what the old one could not
             Renderer_.reset();
             rendererLost_ = false; // a lost renderer is replaced here as well
             const Bounds inner = windows_->InnerBounds();
@@ -183,6 +184,7 @@ void TTavorin::D3DFree() {
     VertexBuffer_FFT.reset();
     VertexBuffer_Peak.reset();
     VertexBuffer_History.reset();
+    historyRefused_ = false;
     // Nothing is left to rebuild: a released view stays released until its host initialises it.
     rendererLost_ = false;
 }
@@ -353,11 +355,20 @@ ViewOptions TTavorin::Options() const {
 
 void TTavorin::SetOptions(const ViewOptions& options) {
     if (!OptionsUsable(options)) throw OndavixError("Error: options out of range.");
+    ViewOptions before;
     {
         std::lock_guard lock(optionsMutex_);
+        before = options_;
         options_ = options;
     }
-    SetCaptions();
+    try {
+        SetCaptions();
+    } catch (...) {
+        // All or nothing: options the captions cannot show are not kept.
+        std::lock_guard lock(optionsMutex_);
+        options_ = before;
+        throw;
+    }
 }
 
 std::optional<LogFrequencyAxis> TTavorin::LogAxisFor(const ViewOptions& options) const {
@@ -634,22 +645,26 @@ void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std:
         AddHistoryLine(device, options.historyLines);
     } else {
         VertexBuffer_History.reset();
+        historyRefused_ = false; // history asked for again is tried again
     }
 }
 
 void TTavorin::AddHistoryLine(IRenderer& device, int lines) {
     const auto slots = static_cast<std::uint32_t>(lines) + 1; // the newest line and `lines` behind it
     const auto lineVertices = static_cast<std::uint32_t>(FFTVertexes_.size());
-    if (!VertexBuffer_History || historySlots_ != slots || historyLineVertices_ != lineVertices ||
-        historyAxis_ != lineAxis_) {
+    const bool sameShape =
+        historySlots_ == slots && historyLineVertices_ == lineVertices && historyAxis_ == lineAxis_;
+    if (!sameShape || (!VertexBuffer_History && !historyRefused_)) {
+        VertexBuffer_History.reset(); // the old ring goes before a new one takes its memory
         VertexBuffer_History = device.CreateLineHistory(slots, lineVertices);
+        historyRefused_ = !VertexBuffer_History;
         historySlots_ = slots;
         historyLineVertices_ = lineVertices;
         historyNewest_ = slots - 1;
         historyFilled_ = 0;
         historyAxis_ = lineAxis_;
-        if (!VertexBuffer_History) return; // the view draws without its history
     }
+    if (!VertexBuffer_History) return; // the view draws without its history
     const std::uint32_t slot = (historyNewest_ + 1) % slots;
     if (!device.WriteHistoryLine(*VertexBuffer_History, slot, FFTVertexes_)) return;
     historyNewest_ = slot;

@@ -259,6 +259,8 @@ private:
     std::uint32_t historyNewest_ = 0; // slot of the newest line
     std::uint32_t historyFilled_ = 0; // slots written since the ring started
     std::optional<LogFrequencyAxis> historyAxis_;
+    // A ring the device could not make is asked for again only for another shape or device.
+    bool historyRefused_ = false;
     std::chrono::steady_clock::time_point lastLine_{};
     // The values of the line last drawn, for ValueAt on the window thread.
     mutable std::mutex drawnMutex_;

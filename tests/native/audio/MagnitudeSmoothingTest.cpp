@@ -79,7 +79,11 @@ TEST_P(PeakHoldTest, HoldsThenFalls) {
         peaks.Update(std::vector<float>{c.inputs[k]}, c.holdMs, c.fallDbPerSecond, c.elapsedMs[k - 1]);
     }
     ASSERT_EQ(peaks.Peaks().size(), 1u);
-    EXPECT_NEAR(peaks.Peaks()[0], c.expected, 1e-6);
+    if (std::isinf(c.expected)) {
+        EXPECT_EQ(peaks.Peaks()[0], c.expected);
+    } else {
+        EXPECT_NEAR(peaks.Peaks()[0], c.expected, 1e-6);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         PeakCase{"ANewMaximumIsTakenAtOnce", 1000, 20, {0.5f, 0.75f}, {10}, 0.75f},
         // A new maximum starts the hold again: 900 ms after it, nothing has fallen.
         PeakCase{"ANewMaximumHoldsAgain", 1000, 20, {0.5f, 0.1f, 0.75f, 0.1f}, {900, 10, 900}, 0.75f},
-        PeakCase{"NaNLeavesThePeak", 1000, 20, {0.5f, std::numeric_limits<float>::quiet_NaN()}, {10}, 0.5f}),
+        PeakCase{"NaNLeavesThePeak", 1000, 20, {0.5f, std::numeric_limits<float>::quiet_NaN()}, {10}, 0.5f},
+        // An infinite value is held like any maximum, but no factor brings infinity down: once its
+        // hold is over, the peak comes down to the value.
+        PeakCase{"InfinityIsHeld", 1000, 20, {0.5f, std::numeric_limits<float>::infinity(), 0.25f}, {10, 500},
+                 std::numeric_limits<float>::infinity()},
+        PeakCase{"InfinityDoesNotStick", 1000, 20, {0.5f, std::numeric_limits<float>::infinity(), 0.25f, 0.25f},
+                 {10, 900, 200}, 0.25f},
+        PeakCase{"InfinityFirstDoesNotStick", 0, 20, {std::numeric_limits<float>::infinity(), 0.25f}, {10}, 0.25f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

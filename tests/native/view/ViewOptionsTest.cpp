@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -92,6 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"HistoryNegative", [](ViewOptions& o) { o.historyLines = -1; }},
         UnusableCase{"HistoryTooLong", [](ViewOptions& o) { o.historyLines = kMaxHistoryLines + 1; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Usable options whose caption refresh fails (on a zoom the host stored before, which leaves no
+// caption computable) are refused as a whole: nothing of them is kept.
+TEST_F(ViewOptionsTest, OptionsWhoseCaptionsFailChangeNothing) {
+    TTavorin& v = MakeView();
+    const ViewOptions before = v.Options();
+    for (const double zoom : {0.0, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        EXPECT_THROW(v.SetGFXZoom(zoom), OndavixError);
+        ViewOptions changed = before;
+        changed.attackMs = 50;
+        changed.historyLines = 4;
+        EXPECT_THROW(v.SetOptions(changed), OndavixError);
+        EXPECT_EQ(v.Options(), before);
+    }
+}
 
 // With default options set explicitly, a frame makes exactly the calls of a plain frame.
 TEST_F(ViewOptionsTest, DefaultOptionsSetExplicitlyDrawThePlainFrame) {
@@ -360,6 +377,52 @@ INSTANTIATE_TEST_SUITE_P(
                       HistoryRestartCase{"AxisChanges",
                                          [](ViewOptions& o) { o.scale = FrequencyScale::Logarithmic; }, ",3x2047)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A ring the device cannot make (too little memory for 128 lines of 16384 values, say) leaves the
+// view drawing without history; it is asked for again only when something could change the answer:
+// another length, another device, or history turned off and on again.
+TEST_F(ViewOptionsTest, ARingTheDeviceRefusedIsAskedForOnlyWhenSomethingChanged) {
+    TTavorin& v = MakeFedView();
+    factory.log.failLineHistory = true;
+    const auto attempts = [this] {
+        const RenderRecord record = Record();
+        return std::count_if(record.ops.begin(), record.ops.end(),
+                             [](const std::string& op) { return op.rfind("CreateHistoryFailed(", 0) == 0; });
+    };
+    ViewOptions o;
+    o.historyLines = 4;
+    v.SetOptions(o);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        long attemptsAfter;
+    };
+    const Step steps[] = {
+        {"the first frames", [] {}, 1},
+        {"another length", [&] { o.historyLines = 8; v.SetOptions(o); }, 2},
+        {"another device", [&] { v.D3DReInitialize(); }, 3},
+        {"off and on", [&] {
+             v.SetOptions(ViewOptions{});
+             v.Render();
+             v.SetOptions(o);
+         }, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (int frame = 0; frame < 5; ++frame) v.Render();
+        EXPECT_EQ(attempts(), step.attemptsAfter);
+        EXPECT_TRUE(Record().histories.empty());
+    }
+    // The device makes rings again: the next change of length brings the history back.
+    factory.log.failLineHistory = false;
+    o.historyLines = 2;
+    v.SetOptions(o);
+    factory.log.ForgetCalls();
+    v.Render();
+    v.Render();
+    EXPECT_EQ(Record().histories.size(), 1u);
+}
 
 } // namespace
 } // namespace ondavix::fakes

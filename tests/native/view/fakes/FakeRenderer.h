@@ -64,6 +64,7 @@ public:
     std::atomic<bool> failStaticBuffer{false};
     std::atomic<bool> failDynamicBuffer{false};
     std::atomic<bool> failMap{false};
+    std::atomic<bool> failLineHistory{false};
     // A draw that throws, as a backend failing in the middle of a frame would.
     std::atomic<bool> throwOnDraw{false};
     // What the next Presents return (0 is success); a lost device answers with a DXGI error.
@@ -191,7 +192,10 @@ public:
         return 0;
     }
     VertexBufferRef CreateLineHistory(std::uint32_t slots, std::uint32_t lineVertices) override {
-        if (log_.failDynamicBuffer) return nullptr;
+        if (log_.failDynamicBuffer || log_.failLineHistory) {
+            Op("CreateHistoryFailed(" + std::to_string(slots) + "x" + std::to_string(lineVertices) + ")");
+            return nullptr;
+        }
         auto buffer = std::make_unique<FakeVertexBuffer>(log_, this, true, std::size_t{slots} * lineVertices);
         Op("CreateHistory(#" + std::to_string(buffer->Id()) + "," + std::to_string(slots) + "x" +
            std::to_string(lineVertices) + ")");
