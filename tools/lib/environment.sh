@@ -2,6 +2,7 @@
 # three build configurations.
 
 source "$here/tools/lib/wine-runtime.sh"
+source "$here/tools/lib/dxvk.sh"
 
 # Everything a build, a test or the fuzzer uses; anything missing runs tools/setup, and a setup that
 # still leaves something missing stops the run (a missing tool is never a silent skip).
@@ -15,6 +16,7 @@ ensure_setup() {
     done
     [ -d /usr/src/googletest ] || missing+=(googletest)
     wine_runtime_ready || missing+=("Wine runtime")
+    wine_runtime_ready && ! dxvk_ready && missing+=(DXVK)
     echo "${missing[*]}"
   }
   local missing
