@@ -6,14 +6,24 @@
 // on every way out: the normal return and the resumption after a fault.
 //
 // When the handler accepts an exception it first lets the system unwind every record the callback
-// itself registered above ours (their __finally blocks and destructors run), then resumes at
-// .Lguard32_fault with the stack pointer at our record and our frame pointer: the callee-saved
-// registers are popped from where the prologue left them, whatever the callback did to them.
+// itself registered above ours (their __finally blocks and destructors run), then jumps to
+// .Lguard32_resume itself, with the stack pointer at our record and our frame pointer, as
+// a compiler's own __except does: the callee-saved registers are popped from where the prologue
+// left them, whatever the callback did to them. The handler never returns to the dispatcher: for
+// an exception raised non-continuable (every MSVC C++ throw, every Delphi raise) the dispatcher
+// would answer a return with STATUS_NONCONTINUABLE_EXCEPTION and end the process.
+//
+// A C++ exception thrown by a callback built with GCC for 32-bit Windows is not seen here: GCC's
+// 32-bit exceptions unwind by DWARF tables within the host's own runtime, which knows nothing of
+// this library's frames, so the host's runtime calls std::terminate. Exceptions must not leave a
+// 32-bit callback.
 //
 // The stack pointer after the call is taken from the frame, not from what the callback left: a
 // callback declared with the wrong calling convention (cdecl instead of stdcall) cannot unbalance
 // the caller's stack.
 #include <windows.h>
+
+#include <cstddef>
 
 #include "audio/HostCallbackGuard.h"
 #include "library/OndavixError.h"
@@ -27,8 +37,9 @@ std::int32_t ondavix_guarded_frame_callback32(t_Tavorin_OnNeedFFTData callback, 
 // called from a wrapper that saves them.
 void ondavix_unwind_above32(void* frame, EXCEPTION_RECORD* record);
 
-// The address .Lguard32_fault, where a caught fault resumes.
-extern char ondavix_guard32_resume[];
+// Lands at .Lguard32_resume with the stack pointer at RECORD (our guard record) and the frame
+// pointer saved in it.
+[[noreturn]] void ondavix_guard32_land(void* record);
 
 // Record as pushed by the assembly function: the system's two fields, then our frame pointer.
 struct GuardRecord {
@@ -36,10 +47,11 @@ struct GuardRecord {
     void* handler;
     DWORD framePointer;
 };
+static_assert(offsetof(GuardRecord, framePointer) == 8, "_ondavix_guard32_land reads the frame pointer at 8");
 
 // GCC's own C++ exceptions (codes 0x20474343 and its unwind siblings) keep going to the handlers
 // further down the chain. A stack overflow is not resumed from: its guard page is gone.
-EXCEPTION_DISPOSITION __cdecl ondavix_guard32_handler(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
+EXCEPTION_DISPOSITION __cdecl ondavix_guard32_handler(EXCEPTION_RECORD* record, void* frame, CONTEXT* /*context*/,
                                                        void* /*dispatcher*/) {
     if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
     const DWORD code = record->ExceptionCode;
@@ -48,11 +60,7 @@ EXCEPTION_DISPOSITION __cdecl ondavix_guard32_handler(EXCEPTION_RECORD* record, 
     if ((code & kGccExceptionMask) == kGccException) return ExceptionContinueSearch;
     if (code == EXCEPTION_STACK_OVERFLOW) return ExceptionContinueSearch;
     ondavix_unwind_above32(frame, record);
-    const auto* guard = static_cast<const GuardRecord*>(frame);
-    context->Esp = reinterpret_cast<DWORD>(frame);
-    context->Ebp = guard->framePointer;
-    context->Eip = reinterpret_cast<DWORD>(ondavix_guard32_resume);
-    return ExceptionContinueExecution;
+    ondavix_guard32_land(frame);
 }
 
 } // extern "C"
@@ -90,12 +98,21 @@ __asm__(
     "    popl %ebx\n"
     "    popl %ebp\n"
     "    ret\n"
-    "    .globl _ondavix_guard32_resume\n"
-    "_ondavix_guard32_resume:\n"
+    ".Lguard32_resume:\n"
     "    movl 24(%ebp), %eax\n"
     "    movl $1, (%eax)\n"
     "    xorl %eax, %eax\n"
     "    jmp .Lguard32_done\n"
+    "\n"
+    "    .p2align 4\n"
+    "    .globl _ondavix_guard32_land\n"
+    "    .def _ondavix_guard32_land; .scl 2; .type 32; .endef\n"
+    "_ondavix_guard32_land:\n"
+    "    movl 4(%esp), %eax\n"
+    "    movl %eax, %esp\n"
+    "    movl 8(%eax), %ebp\n"
+    "    cld\n"
+    "    jmp .Lguard32_resume\n"
     "\n"
     "    .p2align 4\n"
     "    .globl _ondavix_unwind_above32\n"

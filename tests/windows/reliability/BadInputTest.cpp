@@ -268,7 +268,7 @@ TEST_F(BadInput, CallbacksThatMisbehave) {
     // A negative value has no fourth root: the frame fails. NaN and infinity pass as heights; a
     // value of 3e38 gives a finite height. Structured exceptions fail the frame like any other
     // failed fetch.
-    const std::vector<CallbackCase> cases = {
+    std::vector<CallbackCase> cases = {
         {CallbackBehaviour::ReturnsZero, Aftermath::KeepsRendering},
         {CallbackBehaviour::WritesNegative, Aftermath::StopsUntilReInitialize},
         {CallbackBehaviour::WritesNaN, Aftermath::KeepsRendering},
@@ -276,7 +276,12 @@ TEST_F(BadInput, CallbacksThatMisbehave) {
         {CallbackBehaviour::WritesHuge, Aftermath::KeepsRendering},
         {CallbackBehaviour::AccessViolation, Aftermath::StopsUntilReInitialize},
         {CallbackBehaviour::RaisesException, Aftermath::StopsUntilReInitialize},
+        {CallbackBehaviour::MsvcThrow, Aftermath::StopsUntilReInitialize},
+        {CallbackBehaviour::DelphiRaise, Aftermath::StopsUntilReInitialize},
     };
+    // In 64-bit a GCC C++ throw is a structured exception like the others, and the library's own
+    // handlers take it. In 32-bit it never leaves the host's runtime (below).
+    if (sizeof(void*) == 8) cases.push_back({CallbackBehaviour::GccThrow, Aftermath::StopsUntilReInitialize});
     HostWindow host(400, 300);
     t_Tavorin_Display view = CreateView(host.Handle());
     ASSERT_NE(view, nullptr);
@@ -310,6 +315,53 @@ TEST_F(BadInput, CallbacksThatMisbehave) {
     }
     std::printf("[bad input] %d callback cases\n", run);
     EXPECT_EQ(Api().Free(view), -1);
+}
+
+// A 32-bit GCC-built host's C++ exception unwinds by its own runtime's DWARF tables, which hold
+// none of the library's frames: that runtime ends the host (std::terminate, exit code 3), as it
+// would for any frame without unwind information. The documented rule is that exceptions must not
+// leave a 32-bit callback; this is what happens when one does. The host runs as a child process.
+constexpr wchar_t kThrowingHostVariable[] = L"ONDAVIX_TEST_THROWING_HOST";
+
+TEST_F(BadInput, ThrowingHostChild) {
+    if (GetEnvironmentVariableW(kThrowingHostVariable, nullptr, 0) == 0) {
+        GTEST_SKIP() << "runs only as the child of GccThrowFromA32BitCallbackEndsTheHost";
+    }
+    HostWindow host(400, 300);
+    t_Tavorin_Display view = CreateView(host.Handle());
+    ASSERT_NE(view, nullptr);
+    t_Tavorin_Params p = ValidParams(view);
+    p.OnNeedFFTData = CallbackFor(CallbackBehaviour::GccThrow);
+    Api().SetParams(view, &p);
+    PumpUntil([] { return false; }, 60s); // the throw ends this process long before
+}
+
+TEST_F(BadInput, GccThrowFromA32BitCallbackEndsTheHost) {
+    if (sizeof(void*) == 8) GTEST_SKIP() << "64-bit: the library takes the throw (CallbacksThatMisbehave)";
+    wchar_t program[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+    std::wstring command = std::wstring(L"\"") + program + L"\" --gtest_filter=BadInput.ThrowingHostChild";
+    // The child writes no report of its own over ours.
+    wchar_t report[1024] = {};
+    const DWORD reportLength = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, 1024);
+    SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
+    SetEnvironmentVariableW(kThrowingHostVariable, L"1");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableW(kThrowingHostVariable, nullptr);
+    if (reportLength > 0 && reportLength < 1024) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
+    ASSERT_TRUE(started);
+    const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "the throwing host was still running after two minutes";
+    EXPECT_EQ(exitCode, 3u) << "std::terminate's abort";
 }
 
 TEST_F(BadInput, CreateParamsAtTheirBoundaries) {

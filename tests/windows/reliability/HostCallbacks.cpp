@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace ondavix::reliability {
@@ -75,6 +76,29 @@ int32_t ONDAVIX_CALL RaisesException(t_Tavorin_Display view, float*, int32_t cou
     return 1;
 }
 
+// MSVC's C++ throw: the exception object, its type information and (64-bit) the module base as
+// arguments after the magic number 0x19930520; the values here only need to look the part.
+int32_t ONDAVIX_CALL MsvcThrow(t_Tavorin_Display view, float*, int32_t count) {
+    Note(view, count);
+    static int thrown = 42;
+    const ULONG_PTR arguments[] = {0x19930520u, reinterpret_cast<ULONG_PTR>(&thrown), 0,
+                                   reinterpret_cast<ULONG_PTR>(GetModuleHandleW(nullptr))};
+    RaiseException(0xE06D7363u, EXCEPTION_NONCONTINUABLE, sizeof(void*) == 8 ? 4 : 3, arguments);
+    return 1;
+}
+// Delphi's raise: the return address and the exception object among its seven arguments.
+int32_t ONDAVIX_CALL DelphiRaise(t_Tavorin_Display view, float*, int32_t count) {
+    Note(view, count);
+    static int raised = 7;
+    const ULONG_PTR arguments[] = {0, reinterpret_cast<ULONG_PTR>(&raised), 0, 0, 0, 0, 0};
+    RaiseException(0x0EEDFADEu, EXCEPTION_NONCONTINUABLE, 7, arguments);
+    return 1;
+}
+int32_t ONDAVIX_CALL GccThrow(t_Tavorin_Display view, float*, int32_t count) {
+    Note(view, count);
+    throw std::runtime_error("thrown by the host's callback");
+}
+
 } // namespace
 
 t_Tavorin_OnNeedFFTData CallbackFor(CallbackBehaviour behaviour) {
@@ -87,6 +111,9 @@ t_Tavorin_OnNeedFFTData CallbackFor(CallbackBehaviour behaviour) {
     case CallbackBehaviour::WritesHuge: return WritesHuge;
     case CallbackBehaviour::AccessViolation: return AccessViolation;
     case CallbackBehaviour::RaisesException: return RaisesException;
+    case CallbackBehaviour::MsvcThrow: return MsvcThrow;
+    case CallbackBehaviour::DelphiRaise: return DelphiRaise;
+    case CallbackBehaviour::GccThrow: return GccThrow;
     }
     return nullptr;
 }
@@ -101,6 +128,9 @@ const char* Name(CallbackBehaviour behaviour) {
     case CallbackBehaviour::WritesHuge: return "writes 3e38";
     case CallbackBehaviour::AccessViolation: return "access violation";
     case CallbackBehaviour::RaisesException: return "RaiseException";
+    case CallbackBehaviour::MsvcThrow: return "MSVC throw (non-continuable)";
+    case CallbackBehaviour::DelphiRaise: return "Delphi raise (non-continuable)";
+    case CallbackBehaviour::GccThrow: return "GCC C++ throw";
     }
     return "?";
 }

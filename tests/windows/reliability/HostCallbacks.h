@@ -16,6 +16,9 @@ enum class CallbackBehaviour {
     WritesHuge,        // 3e38 in every value
     AccessViolation,   // writes through a null pointer
     RaisesException,   // RaiseException with an application code
+    MsvcThrow,         // what an MSVC-built host's throw raises: 0xE06D7363, non-continuable
+    DelphiRaise,       // what a Delphi host's raise raises: 0x0EEDFADE, non-continuable
+    GccThrow,          // a C++ throw from this (GCC-built) program
 };
 
 t_Tavorin_OnNeedFFTData CallbackFor(CallbackBehaviour behaviour);
