@@ -20,6 +20,9 @@ bool FramePause::Wait(std::chrono::milliseconds length) {
     return state_->woken.wait_for(lock, length, [this] { return state_->awake; });
 }
 
+// The standard library's clocks keep the length wherever this portable form is built.
+bool FramePause::HighResolution() const { return true; }
+
 void FramePause::Wake() {
     {
         std::lock_guard lock(state_->mutex);

@@ -2,7 +2,9 @@
 // The pause a render thread takes between two frames: a wait of a given length that another
 // thread can end early, for good. On Windows it is an event wait: the standard library's timed
 // waits there round the time up to the next millisecond and add one, which made every 10 ms pause
-// 11.3 ms long (measured under Wine) and cost a view a tenth of its frame rate.
+// 11.3 ms long (measured under Wine) and cost a view a tenth of its frame rate. The length is kept
+// by a high-resolution waitable timer where the system has one (Windows 10 1803 and later):
+// otherwise Windows ends a timed wait only at a tick of its timer, 15.6 ms by default.
 #include <chrono>
 #include <memory>
 
@@ -19,6 +21,8 @@ public:
     bool Wait(std::chrono::milliseconds length);
     // Ends the wait in progress and every later one at once.
     void Wake();
+    // Whether waits keep their length more finely than the system's timer tick.
+    bool HighResolution() const;
 
 private:
     struct State;

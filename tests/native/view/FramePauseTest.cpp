@@ -2,6 +2,7 @@
 // cases run natively and, on the Windows event that replaces the standard wait there, under Wine.
 // A wake that went missing shows as a hang here (a wait of an hour), never as a slow pass.
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,17 @@ TEST(FramePause, WithoutAWakeTheWaitRunsOutAndSaysSo) {
     FramePause pause;
     for (const milliseconds length : {milliseconds(-5), milliseconds(0), milliseconds(1), milliseconds(10)}) {
         EXPECT_FALSE(pause.Wait(length)) << length.count() << " ms";
+    }
+}
+
+// Never shorter than asked: a frame period is the frame plus at least its pause.
+TEST(FramePause, AWaitLastsAtLeastItsLength) {
+    FramePause pause;
+    std::printf("[pause] high-resolution waits: %s\n", pause.HighResolution() ? "yes" : "no");
+    for (const milliseconds length : {milliseconds(1), milliseconds(10), milliseconds(25)}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(pause.Wait(length));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, length) << length.count() << " ms";
     }
 }
 
