@@ -108,9 +108,14 @@ win32_guest_boot() {
     list+=",share$n:$dir"
     n=$((n + 1))
   done
+  # Without SMAP: with it every Wine process oopses the guest kernel. Without AVX2: with it 32-bit
+  # llvmpipe crawls. ONDAVIX_WIN32_GUEST_AVX2=1 keeps AVX2 (TCG emulates it, not AVX-512), for the
+  # programs that must run the AVX2 code paths.
+  local cpu=max,-smap,-avx2
+  [ "${ONDAVIX_WIN32_GUEST_AVX2:-0}" = 1 ] && cpu=max,-smap
   nice -n 19 qemu-system-x86_64 -name ondavix-win32-guest \
     -machine pc -accel tcg,thread=multi,tb-size=1024 \
-    -cpu max,-smap,-avx2 -smp 2 -m "${ONDAVIX_WIN32_GUEST_MEMORY:-4096}" \
+    -cpu "$cpu" -smp 2 -m "${ONDAVIX_WIN32_GUEST_MEMORY:-4096}" \
     -display none -vga none -monitor none -no-reboot -nic none \
     -serial "file:$state/console.log" \
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -22,6 +23,10 @@
 #include "library/OndavixError.h"
 #include "scene/FrequencyLineMesh.h"
 #include "scene/WideLineBlock.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 namespace ondavix {
 
@@ -241,12 +246,53 @@ Frame Sprinkled(std::string name, std::size_t size, float filler, float value, s
     return f;
 }
 
+// ---- What the processor itself reports, read with CPUID, not through the library's detection. --
+
+struct CpuidReport {
+    bool avx2 = false;
+    bool avx512 = false;
+};
+
+// AVX2 and AVX-512F as the processor reports them and as the operating system enables their
+// registers (OSXSAVE, then XCR0: SSE and AVX state; for AVX-512 also the opmask and upper registers).
+CpuidReport ReadCpuid() {
+    CpuidReport r;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return r;
+    const bool osxsave = (ecx & (1u << 27)) != 0;
+    const bool avx = (ecx & (1u << 28)) != 0;
+    if (!osxsave || !avx) return r;
+    unsigned xcr0 = 0, xcr0High = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+    if (__get_cpuid_max(0, nullptr) < 7) return r;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    const bool avxState = (xcr0 & 0x6u) == 0x6u;
+    const bool avx512State = (xcr0 & 0xE6u) == 0xE6u;
+    r.avx2 = avxState && (ebx & (1u << 5)) != 0;
+    r.avx512 = avx512State && (ebx & (1u << 16)) != 0;
+#endif
+    return r;
+}
+
+// ONDAVIX_EXPECT_WIDE_BLOCK names the kind a run is there to compare ("AVX2", "AVX-512"): the
+// 32-bit run in the emulated machine with AVX2 switched on sets it, so that a guest started
+// without AVX2 fails instead of skipping the very blocks it was started for.
+bool RunIsForKind(WideBlockKind kind) {
+    const char* wanted = std::getenv("ONDAVIX_EXPECT_WIDE_BLOCK");
+    return wanted != nullptr && std::string(wanted) == WideBlockName(kind);
+}
+
 // Each case runs once per kind of wide block; a kind this processor cannot run is skipped by name,
 // so that a run here is never taken for one that compared it.
 class SpectrumVerticesBitIdentity : public ::testing::TestWithParam<WideBlockKind> {
 protected:
     void SetUp() override {
         if (!WideBlockRuns(GetParam())) {
+            if (RunIsForKind(GetParam())) {
+                FAIL() << "this run is for " << WideBlockName(GetParam())
+                       << " blocks (ONDAVIX_EXPECT_WIDE_BLOCK), but this processor cannot run them";
+            }
             GTEST_SKIP() << WideBlockName(GetParam()) << " blocks: this processor cannot run them, not compared";
         }
     }
@@ -304,6 +350,28 @@ TEST(WideBlockChoice, TheBestKindRunsHereAndNoFasterOneDoes) {
     EXPECT_EQ(best, fastestRunning);
     EXPECT_TRUE(WideBlockRuns(WideBlockKind::None));
     std::printf("[   NOTE   ] spectrum vertices here: %s blocks\n", WideBlockName(best));
+}
+
+// The kind the line builder takes is the fastest one CPUID reports, so that the blocks compared
+// above are the ones a host on this processor runs. Skipped, with the reason, where there is no
+// AVX2 to choose; a run for a named kind (ONDAVIX_EXPECT_WIDE_BLOCK) must find it reported.
+TEST(WideBlockChoice, TheChosenKindIsTheFastestThatCpuidReports) {
+    const CpuidReport cpu = ReadCpuid();
+    const WideBlockKind reported = cpu.avx512 ? WideBlockKind::Avx512
+                                   : cpu.avx2 ? WideBlockKind::Avx2
+                                              : WideBlockKind::None;
+    EXPECT_EQ(BestWideBlock(), reported);
+    for (const WideBlockKind kind : {WideBlockKind::Avx2, WideBlockKind::Avx512}) {
+        if (RunIsForKind(kind)) {
+            EXPECT_EQ(reported, kind) << "this run is for " << WideBlockName(kind) << " blocks";
+            EXPECT_EQ(BestWideBlock(), kind);
+        }
+    }
+    std::printf("[   NOTE   ] CPUID: AVX2 %s, AVX-512F %s; chosen: %s blocks\n", cpu.avx2 ? "yes" : "no",
+                cpu.avx512 ? "yes" : "no", WideBlockName(BestWideBlock()));
+    if (!cpu.avx2) {
+        GTEST_SKIP() << "this processor reports no AVX2 (CPUID): no wide block to choose here";
+    }
 }
 
 TEST_P(SpectrumVerticesBitIdentity, EdgeValuesAloneAndAmongOthers) {
