@@ -154,14 +154,14 @@ public:
         if (device == nullptr || bytes == 0 || bytes > std::numeric_limits<UINT>::max()) {
             return nullptr;
         }
-        // Default usage, read raw by the history program. Each new line goes through a one-line
-        // dynamic buffer and a copy on the device: copying into the ring directly from memory
-        // (UpdateSubresource) makes Wine's Direct3D wait for the frames still reading it.
+        // Default usage, read as floats by the history program. Each new line goes through a
+        // one-line dynamic buffer and a copy on the device: copying into the ring directly from
+        // memory (UpdateSubresource) makes Wine's Direct3D wait for the frames still reading it.
         D3D11_BUFFER_DESC desc{};
         desc.ByteWidth = static_cast<UINT>(bytes);
         desc.Usage = D3D11_USAGE_DEFAULT;
         desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-        desc.MiscFlags = D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
+        desc.MiscFlags = 0;
         // No initial data: only slots already written are ever drawn, and a copy of the whole
         // ring from memory (up to 59 MB) would cost as much again on the host's side.
         Microsoft::WRL::ComPtr<ID3D11Buffer> buffer;
@@ -169,11 +169,10 @@ public:
             return nullptr;
         }
         D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
-        viewDesc.Format = DXGI_FORMAT_R32_TYPELESS;
-        viewDesc.ViewDimension = D3D11_SRV_DIMENSION_BUFFEREX;
-        viewDesc.BufferEx.FirstElement = 0;
-        viewDesc.BufferEx.NumElements = static_cast<UINT>(bytes / 4);
-        viewDesc.BufferEx.Flags = D3D11_BUFFEREX_SRV_FLAG_RAW;
+        viewDesc.Format = DXGI_FORMAT_R32_FLOAT;
+        viewDesc.ViewDimension = D3D11_SRV_DIMENSION_BUFFER;
+        viewDesc.Buffer.FirstElement = 0;
+        viewDesc.Buffer.NumElements = static_cast<UINT>(bytes / 4);
         Microsoft::WRL::ComPtr<ID3D11ShaderResourceView> view;
         if (FAILED(device->CreateShaderResourceView(buffer.Get(), &viewDesc, &view))) {
             return nullptr;
@@ -293,18 +292,23 @@ private:
 
 class D3DRendererFactory final : public IRendererFactory {
 public:
+    explicit D3DRendererFactory(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create) : create_(create) {}
+
     std::unique_ptr<IRenderer> Create(void* window, int width, int height, std::uint32_t aaLevel) override
     {
         return std::make_unique<D3DRenderer>(
-            std::make_unique<TDXRenderer>(static_cast<HWND>(window), width, height, aaLevel));
+            std::make_unique<TDXRenderer>(static_cast<HWND>(window), width, height, aaLevel, create_));
     }
+
+private:
+    PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create_;
 };
 
 } // namespace
 
-std::unique_ptr<IRendererFactory> CreateD3DRendererFactory()
+std::unique_ptr<IRendererFactory> CreateD3DRendererFactory(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create)
 {
-    return std::make_unique<D3DRendererFactory>();
+    return std::make_unique<D3DRendererFactory>(create);
 }
 
 } // namespace ondavix

@@ -24,7 +24,7 @@ static_assert(sizeof(HistoryConstants) == 240, "the constant buffer's layout");
 } // namespace
 
 std::unique_ptr<LineHistoryProgram> LineHistoryProgram::Create(ID3D11Device* device) {
-    if (device == nullptr || device->GetFeatureLevel() < D3D_FEATURE_LEVEL_11_0) return nullptr;
+    if (device == nullptr) return nullptr;
     std::span<const std::byte> code;
     try {
         code = LoadModuleResource(OwnModule(), L"VERTEXSHADERHISTORY", L"SHADERS");

@@ -53,8 +53,10 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     swapChainDesc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
     swapChainDesc.Flags = 0;
 
-    const D3D_FEATURE_LEVEL featureLevels[] = {D3D_FEATURE_LEVEL_11_0};
-    HRESULT hr = create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, featureLevels, 1, D3D11_SDK_VERSION,
+    // The programs are shader model 4: a device of feature level 10_0 or 10_1 draws the view as
+    // well (with the sample counts it supports for the back buffer's format).
+    const D3D_FEATURE_LEVEL featureLevels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1, D3D_FEATURE_LEVEL_10_0};
+    HRESULT hr = create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, featureLevels, 3, D3D11_SDK_VERSION,
                         &swapChainDesc, &FSwapchain, &FDevice, &FCurrentFeatureLevel, &FDeviceContext);
     if (FAILED(hr)) {
         return hr;

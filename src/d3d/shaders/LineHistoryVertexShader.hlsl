@@ -22,8 +22,9 @@ cbuffer HistoryBuffer : register(b0)
     float2 Unused;
 };
 
-// Vertex records of 28 bytes: x, y, z, r, g, b, a.
-ByteAddressBuffer Lines : register(t0);
+// Vertex records of seven floats: x, y, z, r, g, b, a. A typed buffer, not a raw one: vertex
+// programs read raw buffers only from feature level 11_0, typed ones from 10_0.
+Buffer<float> Lines : register(t0);
 
 struct PixelInput
 {
@@ -35,9 +36,10 @@ PixelInput main(uint vertexId : SV_VertexID, uint instanceId : SV_InstanceID)
 {
     const uint age = Behind - instanceId; // the oldest first
     const uint slot = (Newest + Slots - age) % Slots;
-    const uint address = (slot * LineVertices + FirstVertex + vertexId) * 28;
-    const float3 place = asfloat(Lines.Load3(address));
-    const float4 color = asfloat(Lines.Load4(address + 12));
+    const int first = (int)((slot * LineVertices + FirstVertex + vertexId) * 7);
+    const float3 place = float3(Lines.Load(first), Lines.Load(first + 1), Lines.Load(first + 2));
+    const float4 color = float4(Lines.Load(first + 3), Lines.Load(first + 4), Lines.Load(first + 5),
+                                Lines.Load(first + 6));
 
     PixelInput output;
     float4 position = float4(place.x, place.y, place.z + DepthStep * age, 1.0f);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ForcedFeatureLevel.h"
 #include "RenderTargetReadback.h"
 #include "TestWindow.h"
 #include "d3d/D3DRendererBackend.h"
@@ -74,11 +75,17 @@ const Rgba8* LitNear(const PixelImage& image, double column)
     return found;
 }
 
-TEST(LineHistoryOnTheDevice, DrawsTheRingOldestFirstBehindTheNewestFadedByAge)
+// On a device of each feature level the view accepts: the ring is read as a typed buffer, which
+// vertex programs of feature level 10_0 can read.
+class LineHistoryOnTheDevice : public ::testing::TestWithParam<D3D_FEATURE_LEVEL> {};
+
+TEST_P(LineHistoryOnTheDevice, DrawsTheRingOldestFirstBehindTheNewestFadedByAge)
 {
     test::TestWindow window(kSize, kSize);
-    const auto renderer = CreateD3DRendererFactory()->Create(window.Handle(), kSize, kSize, 1);
+    const auto renderer =
+        CreateD3DRendererFactory(test::CreatorAtLevel(GetParam()))->Create(window.Handle(), kSize, kSize, 1);
     ASSERT_NE(renderer->Device(), nullptr);
+    EXPECT_EQ(static_cast<ID3D11Device*>(renderer->Device())->GetFeatureLevel(), GetParam());
     VertexBufferRef ring = renderer->CreateLineHistory(kSlots, 2);
     ASSERT_NE(ring, nullptr);
 
@@ -125,6 +132,10 @@ TEST(LineHistoryOnTheDevice, DrawsTheRingOldestFirstBehindTheNewestFadedByAge)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FeatureLevels, LineHistoryOnTheDevice,
+                         ::testing::Values(D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1, D3D_FEATURE_LEVEL_10_0),
+                         [](const auto& info) { return std::string("Level") + test::LevelName(info.param); });
 
 } // namespace
 } // namespace ondavix
