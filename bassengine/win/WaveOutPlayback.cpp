@@ -57,9 +57,9 @@ bool isDone(WAVEHDR& header)
 // has been played), so no code of ours runs on winmm's thread.
 class WaveOutDevice final : public OutputSink {
 public:
-    static std::unique_ptr<WaveOutDevice> open(UINT id, const OutputFormat& format, int& error)
+    static std::unique_ptr<WaveOutDevice> open(const WaveOutApi& api, UINT id, const OutputFormat& format, int& error)
     {
-        auto device = std::unique_ptr<WaveOutDevice>(new WaveOutDevice(format));
+        auto device = std::unique_ptr<WaveOutDevice>(new WaveOutDevice(api, format));
         error = device->start(id);
         if (error != BASS_OK)
             return nullptr;
@@ -85,7 +85,7 @@ public:
         Block& block = blocks_[(oldest_ + queued_) % blocks_.size()];
         floatToNative(frames, block.samples.size(), false, block.samples.data());
         block.header.dwFlags &= ~WHDR_DONE;
-        if (waveOutWrite(handle_, &block.header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+        if (api_.write(handle_, &block.header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
             return false;
         ++queued_;
         return true;
@@ -104,7 +104,7 @@ public:
     }
 
 private:
-    explicit WaveOutDevice(const OutputFormat& format) : format_(format), blocks_(format.blockCount) {}
+    WaveOutDevice(const WaveOutApi& api, const OutputFormat& format) : api_(api), format_(format), blocks_(format.blockCount) {}
 
     int start(UINT id)
     {
@@ -121,7 +121,7 @@ private:
         wave.nBlockAlign = static_cast<WORD>(format_.chans * 2);
         wave.nAvgBytesPerSec = format_.freq * wave.nBlockAlign;
         HWAVEOUT handle = nullptr;
-        const MMRESULT opened = waveOutOpen(&handle, id, &wave, reinterpret_cast<DWORD_PTR>(event_.get()), 0, CALLBACK_EVENT);
+        const MMRESULT opened = api_.open(&handle, id, &wave, reinterpret_cast<DWORD_PTR>(event_.get()), 0, CALLBACK_EVENT);
         if (opened != MMSYSERR_NOERROR)
             return bassErrorOf(opened);
         handle_ = handle;
@@ -133,7 +133,7 @@ private:
             }
             block.header.lpData = reinterpret_cast<LPSTR>(block.samples.data());
             block.header.dwBufferLength = static_cast<DWORD>(block.samples.size() * sizeof(std::int16_t));
-            if (const MMRESULT prepared = waveOutPrepareHeader(handle_, &block.header, sizeof(WAVEHDR)); prepared != MMSYSERR_NOERROR)
+            if (const MMRESULT prepared = api_.prepareHeader(handle_, &block.header, sizeof(WAVEHDR)); prepared != MMSYSERR_NOERROR)
                 return bassErrorOf(prepared);
         }
         return BASS_OK;
@@ -156,16 +156,21 @@ private:
         // waveOutReset hands every queued block back; only then may headers be unprepared and the
         // samples freed. Should any step fail, the device may still read the blocks: they are
         // left allocated rather than freed under it.
-        bool released = waveOutReset(handle_) == MMSYSERR_NOERROR;
+        bool released = api_.reset(handle_) == MMSYSERR_NOERROR;
         for (Block& block : blocks_)
             if (released && (block.header.dwFlags & WHDR_PREPARED))
-                released = waveOutUnprepareHeader(handle_, &block.header, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
-        released = waveOutClose(handle_) == MMSYSERR_NOERROR && released;
+                released = api_.unprepareHeader(handle_, &block.header, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
+        released = api_.close(handle_) == MMSYSERR_NOERROR && released;
         handle_ = nullptr;
-        if (!released)
+        if (!released) {
+            // The device may still signal the completion event too: closed, its handle could be
+            // reused for another object, which the device would then signal.
             static_cast<void>(new std::vector<Block>(std::move(blocks_))); // deliberately never freed
+            static_cast<void>(event_.release());                           // deliberately never closed
+        }
     }
 
+    WaveOutApi api_;
     OutputFormat format_;
     UniqueEvent event_;
     std::vector<Block> blocks_;
@@ -177,20 +182,34 @@ private:
 
 class WaveOutPlayback final : public OutputBackend {
 public:
-    std::size_t deviceCount() override { return waveOutGetNumDevs(); }
+    explicit WaveOutPlayback(const WaveOutApi& api) : api_(api) {}
+
+    std::size_t deviceCount() override { return api_.getNumDevs(); }
 
     std::unique_ptr<OutputSink> open(std::optional<std::size_t> index, const OutputFormat& format, int& error) override
     {
-        if (index && *index >= waveOutGetNumDevs()) {
+        if (index && *index >= api_.getNumDevs()) {
             error = BASS_ERROR_DEVICE;
             return nullptr;
         }
-        return WaveOutDevice::open(index ? static_cast<UINT>(*index) : WAVE_MAPPER, format, error);
+        return WaveOutDevice::open(api_, index ? static_cast<UINT>(*index) : WAVE_MAPPER, format, error);
     }
+
+private:
+    WaveOutApi api_;
 };
 
 } // namespace
 
-std::unique_ptr<OutputBackend> makeWaveOutPlayback() { return std::make_unique<WaveOutPlayback>(); }
+WaveOutApi systemWaveOut()
+{
+    return {waveOutGetNumDevs, waveOutOpen, waveOutPrepareHeader, waveOutUnprepareHeader,
+            waveOutWrite, waveOutReset, waveOutClose};
+}
+
+std::unique_ptr<OutputBackend> makeWaveOutPlayback(const WaveOutApi& api)
+{
+    return std::make_unique<WaveOutPlayback>(api);
+}
 
 } // namespace bassengine

@@ -17,6 +17,7 @@
 #include <d3d11.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,7 @@
 #include "scene/FrequencyLineMesh.h"
 #include "scene/GridMesh.h"
 #include "view/Tavorin.h"
+#include "view/FramePause.h"
 #include "view/ThreadName.h"
 #include "widgets/Win32ViewWindows.h"
 
@@ -566,6 +568,35 @@ void BareRates(int viewCount, double seconds)
     devices.clear();
 }
 
+// How long the render thread's 10 ms pause lasts: the view's own (a high-resolution waitable timer
+// where the system has one) and a plain timed wait on an event, the path without one.
+void PauseLengths()
+{
+    constexpr int kWaits = 200;
+    const auto measure = [](const std::function<void()>& wait) {
+        std::vector<double> ms;
+        for (int i = 0; i < kWaits; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            wait();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        return std::array<double, 3>{ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back()};
+    };
+    ondavix::FramePause pause;
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const auto view = measure([&pause] { pause.Wait(std::chrono::milliseconds(10)); });
+    const auto plain = measure([event] { WaitForSingleObject(event, 10); });
+    CloseHandle(event);
+    std::printf("Frame pause of 10 ms, %d waits (median, 99th percentile, maximum, ms):\n", kWaits);
+    std::printf("    view's pause (%s): %.2f %.2f %.2f\n",
+                pause.HighResolution() ? "high-resolution timer" : "no high-resolution timer here: plain wait", view[0],
+                view[1], view[2]);
+    std::printf("    plain timed wait: %.2f %.2f %.2f\n", plain[0], plain[1], plain[2]);
+    std::printf("@ pause view %.3f %.3f %.3f\n", view[0], view[1], view[2]);
+    std::printf("@ pause plain %.3f %.3f %.3f\n", plain[0], plain[1], plain[2]);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -579,6 +610,7 @@ int main(int argc, char** argv)
     try {
         LineCosts();
         HistoryCost();
+        PauseLengths();
         std::printf("Live views (frames counted at Present; each render thread sleeps 10 ms between frames):\n");
         for (const int views : {1, 8}) {
             ViewRates(views, seconds);
