@@ -16,7 +16,7 @@
 #include <windows.h>
 
 #include "audio/HostCallbackGuard.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 extern "C" {
 

@@ -10,7 +10,7 @@
 #include "captions/CaptionSampleRate.h"
 #include "captions/CaptionTexts.h"
 #include "captions/OctaveCaptions.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/ArgbColor.h"
 #include "scene/FrameTransforms.h"
 #include "scene/GridMesh.h"
