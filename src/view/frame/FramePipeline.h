@@ -2,7 +2,9 @@
 // A view's frame as a sequence of stages, from the values of its source to the buffers it draws:
 // FramePipeline.cpp lists them in order. Each stage does one thing to the frame and keeps its own
 // state from frame to frame; a stage may end the frame early, which leaves what earlier frames
-// built in place. Runs on whichever thread draws the view's frame, under its render lock.
+// built in place. A new treatment of the values (a weighting, a sum over bands) is a stage of its
+// own, listed there in its place. Runs on whichever thread draws the view's frame, under its
+// render lock.
 #include <memory>
 #include <vector>
 
