@@ -3,16 +3,13 @@
 #include "BevelPanel.h"
 #include "ColourScheme.h"
 #include "FftSizeChoice.h"
-#include "LineValueText.h"
-#include "ValueUnderCursor.h"
 
 #include "bassengine/bass.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <cwchar>
-#include <vector>
+#include <string>
 
 namespace quellmoor {
 
@@ -20,69 +17,14 @@ namespace {
 
 constexpr wchar_t kFormClassName[] = L"TForm1";
 constexpr wchar_t kFormCaption[] = L"Form1";
-constexpr int kDesignClientWidth = 997;
-// The controls' rows take 362 pixels; the status strip below them 20 more.
-constexpr int kDesignClientHeight = 382;
 constexpr UINT kPreselectDeviceMessage = WM_APP + 2;
 constexpr UINT kPlayFileRequest = WM_APP + 3;
-// Often enough that the text follows the mouse without a visible lag, seldom enough to cost
-// nothing next to the view's own drawing.
-constexpr UINT kValueUnderCursorMs = 50;
-constexpr UINT_PTR kValueTimerId = 1;
-
-// Far more record devices than any system has: a BASS that never stops listing devices
-// must not hang the program.
-constexpr int kMaxRecordDevices = 256;
-
-enum ControlId : int {
-    IdLabel1 = 101,
-    IdLabel2,
-    IdLabel3,
-    IdLabel4,
-    IdLabel5,
-    IdPanel1,
-    IdTrackBar1,
-    IdTrackBar2,
-    IdTrackBar3,
-    IdCheckBox1,
-    IdComboBoxFFTSize,
-    IdComboBoxDevice,
-    IdValueText,
-    IdViewMenuFirst = 201, // and the three ids after it
-};
-
-constexpr unsigned kRightBottom = AnchorRight | AnchorBottom;
-constexpr unsigned kLeftTop = AnchorLeft | AnchorTop;
-constexpr unsigned kAllEdges = AnchorLeft | AnchorTop | AnchorRight | AnchorBottom;
-constexpr unsigned kBottomEdge = AnchorLeft | AnchorRight | AnchorBottom;
 
 // BASS records into its own buffer; the view reads the FFT frames from the channel itself,
 // so the samples handed over here are not needed.
 BOOL BASSENGINE_CALL RecordingCallback(HRECORD, const void*, DWORD, void*)
 {
     return TRUE;
-}
-
-std::wstring FromAnsi(const char* text)
-{
-    if (text == nullptr || *text == '\0')
-        return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 1)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length - 1));
-    return wide;
-}
-
-void ConfigureTrackBar(HWND trackBar, int minimum, int maximum, int position, int tickFrequency)
-{
-    SendMessageW(trackBar, TBM_SETRANGEMIN, FALSE, minimum);
-    SendMessageW(trackBar, TBM_SETRANGEMAX, FALSE, maximum);
-    SendMessageW(trackBar, TBM_SETTICFREQ, static_cast<WPARAM>(tickFrequency), 0);
-    SendMessageW(trackBar, TBM_SETPAGESIZE, 0, 2);
-    SendMessageW(trackBar, TBM_SETPOS, TRUE, position);
 }
 
 int TrackBarPosition(HWND trackBar)
@@ -120,8 +62,7 @@ bool TForm1::RegisterClasses(HINSTANCE instance)
 }
 
 TForm1::TForm1(HINSTANCE instance, ErrorReporter& errors, FormOptions options)
-    : instance_(instance), errors_(errors), options_(options),
-      layout_(kDesignClientWidth, kDesignClientHeight), viewMenu_(IdViewMenuFirst)
+    : instance_(instance), errors_(errors), options_(options), viewMenu_(IdViewMenuFirst)
 {
 }
 
@@ -181,18 +122,18 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
-        if (!CreateControls())
+        if (!layout_.Create(window_, instance_))
             return -1;
+        devices_.Attach(controls().comboBoxDevice);
+        statusStrip_.Attach(controls().valueText);
         if (!FormCreate()) {
             endedAtStart_ = true;
             return -1;
         }
-        valueTimer_ = SetTimer(window_, kValueTimerId, kValueUnderCursorMs, nullptr);
+        statusStrip_.StartTimer(window_);
         return 0;
     case WM_DESTROY:
-        if (valueTimer_ != 0)
-            KillTimer(window_, valueTimer_);
-        valueTimer_ = 0;
+        statusStrip_.StopTimer(window_);
         FormDestroy();
         if (options_.quitOnDestroy)
             PostQuitMessage(endedAtStart_ ? 1 : 0);
@@ -202,24 +143,24 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             layout_.Apply(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case kPanelResizedMessage:
-        if (reinterpret_cast<HWND>(lParam) == panel1_ && panel1_ != nullptr)
+        if (reinterpret_cast<HWND>(lParam) == controls().panel1 && controls().panel1 != nullptr)
             Panel1Resize();
         return 0;
     case WM_HSCROLL: {
         const auto source = reinterpret_cast<HWND>(lParam);
         if (source == nullptr)
             break;
-        if (source == trackBar1_)
+        if (source == controls().trackBar1)
             TrackBar1Change();
-        else if (source == trackBar2_)
+        else if (source == controls().trackBar2)
             TrackBar2Change();
-        else if (source == trackBar3_)
+        else if (source == controls().trackBar3)
             TrackBar3Change();
         return 0;
     }
     case WM_TIMER:
-        if (wParam == kValueTimerId) {
-            ShowValueUnderCursor();
+        if (wParam == StatusStrip::TimerId()) {
+            statusStrip_.ShowValueUnderCursor(CurrentView_, controls().panel1);
             return 0;
         }
         break;
@@ -256,107 +197,6 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-namespace {
-
-// Labels take the width of their text in the window's font, so that no font substitute
-// clips them.
-int TextWidth(HWND window, HFONT font, const wchar_t* text)
-{
-    HDC dc = GetDC(window);
-    if (dc == nullptr)
-        return 0;
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE extent{};
-    const BOOL measured = GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &extent);
-    SelectObject(dc, previous);
-    ReleaseDC(window, dc);
-    return measured ? extent.cx : 0;
-}
-
-} // namespace
-
-HWND TForm1::CreateAutoSizeLabel(const wchar_t* text, int id, DesignRect place, unsigned anchors)
-{
-    const int width = TextWidth(window_, font_.get(), text);
-    if (width > 0)
-        place.width = width;
-    return CreateControl(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, id, place, anchors);
-}
-
-HWND TForm1::CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, int id,
-                           DesignRect place, unsigned anchors, int windowHeight)
-{
-    const HWND control = CreateWindowExW(
-        0, className, text, WS_CHILD | WS_VISIBLE | style, place.left, place.top, place.width,
-        windowHeight > 0 ? windowHeight : place.height, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    if (control == nullptr)
-        return nullptr;
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    layout_.Add(control, place, anchors);
-    return control;
-}
-
-bool TForm1::CreateControls()
-{
-    // Tahoma at 8 points (11 pixels at 96 dots per inch), like the rest of the window.
-    font_.reset(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
-    if (font_ == nullptr)
-        return false;
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-
-    const HWND label1 = CreateAutoSizeLabel(L"Zoom:", IdLabel1, {299, 312, 30, 13}, kRightBottom);
-    const HWND label2 = CreateAutoSizeLabel(L"Scroll:", IdLabel2, {459, 312, 29, 13}, kRightBottom);
-    const HWND label3 = CreateAutoSizeLabel(L"Amplitude:", IdLabel3, {619, 312, 51, 13},
-                                            kRightBottom);
-    const HWND label4 = CreateControl(WC_STATICW, L"FFT display size:", SS_CENTER | SS_NOPREFIX,
-                                      IdLabel4, {867, 313, 118, 13}, kRightBottom);
-    label5_ = CreateAutoSizeLabel(L"Device:", IdLabel5, {16, 327, 36, 13}, kLeftTop);
-    valueText_ = CreateControl(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, IdValueText,
-                               {16, 364, 968, 13}, kBottomEdge);
-
-    panel1_ = CreateBevelPanel(instance_, window_, IdPanel1, kPanelCaption, 8, 8, 976, 298);
-    if (panel1_ != nullptr) {
-        SendMessageW(panel1_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        layout_.Add(panel1_, {8, 8, 976, 298}, kAllEdges);
-    }
-
-    constexpr DWORD trackBarStyle = WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
-    trackBar1_ = CreateControl(TRACKBAR_CLASSW, L"", trackBarStyle, IdTrackBar1,
-                               {293, 326, 150, 28}, kRightBottom);
-    trackBar2_ = CreateControl(TRACKBAR_CLASSW, L"", trackBarStyle, IdTrackBar2,
-                               {449, 326, 150, 28}, kRightBottom);
-    trackBar3_ = CreateControl(TRACKBAR_CLASSW, L"", trackBarStyle, IdTrackBar3,
-                               {611, 326, 150, 28}, kRightBottom);
-    checkBox1_ = CreateControl(WC_BUTTONW, L"Modern", WS_TABSTOP | BS_AUTOCHECKBOX, IdCheckBox1,
-                               {779, 326, 97, 17}, kRightBottom);
-    // A drop-down list's window height includes its opened list.
-    comboBoxFFTSize_ = CreateControl(WC_COMBOBOXW, L"",
-                                     WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IdComboBoxFFTSize,
-                                     {867, 332, 118, 21}, kRightBottom, 21 + 8 * 16);
-    comboBoxDevice_ = CreateControl(WC_COMBOBOXW, L"",
-                                    WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IdComboBoxDevice,
-                                    {58, 324, 223, 21}, kLeftTop, 21 + 32 * 16);
-
-    if (label1 == nullptr || label2 == nullptr || label3 == nullptr || label4 == nullptr ||
-        label5_ == nullptr || panel1_ == nullptr || trackBar1_ == nullptr ||
-        trackBar2_ == nullptr || trackBar3_ == nullptr || checkBox1_ == nullptr ||
-        comboBoxFFTSize_ == nullptr || comboBoxDevice_ == nullptr || valueText_ == nullptr)
-        return false;
-
-    ConfigureTrackBar(trackBar1_, 10, 100, 10, 1);
-    ConfigureTrackBar(trackBar2_, 0, 100, 3, 1);
-    ConfigureTrackBar(trackBar3_, 1, 100, 10, 5);
-
-    for (const FftSizeItem& item : kFftSizeItems)
-        ComboBox_AddString(comboBoxFFTSize_, item.text);
-    ComboBox_SetCurSel(comboBoxFFTSize_, kDefaultFftSizeItem);
-    SendMessageW(comboBoxDevice_, CB_SETMINVISIBLE, 32, 0);
-    return true;
-}
-
 bool TForm1::FormCreate()
 {
     if (HIWORD(BASS_GetVersion()) != BASSVERSION) {
@@ -368,7 +208,7 @@ bool TForm1::FormCreate()
     // A played file holds only its playback buffer (500 ms by default); the largest FFT offered
     // takes 743 ms of it at 44.1 kHz. A second keeps its full resolution.
     BASS_SetConfig(BASS_CONFIG_BUFFER, 1000);
-    ListInputDevices();
+    devices_.ListInputDevices();
     return true;
 }
 
@@ -379,17 +219,6 @@ void TForm1::FormDestroy()
     CurrentView_ = nullptr;
     BASS_Stop();
     BASS_Free();
-}
-
-void TForm1::ListInputDevices()
-{
-    ComboBox_ResetContent(comboBoxDevice_);
-    for (int n = 0; n < kMaxRecordDevices; ++n) {
-        BASS_DEVICEINFO info{};
-        if (!BASS_RecordGetDeviceInfo(static_cast<DWORD>(n), &info))
-            break;
-        ComboBox_AddString(comboBoxDevice_, FromAnsi(info.name).c_str());
-    }
 }
 
 template <typename Change>
@@ -409,30 +238,30 @@ void TForm1::ChangeParams(Change change)
 void TForm1::Panel1Resize()
 {
     if (CurrentView_ != nullptr && OndavixLoaded)
-        OndavixReAlign(CurrentView_, panel1_);
+        OndavixReAlign(CurrentView_, controls().panel1);
 }
 
 void TForm1::TrackBar1Change()
 {
-    const double zoom = TrackBarPosition(trackBar1_) / 10.0;
+    const double zoom = TrackBarPosition(controls().trackBar1) / 10.0;
     ChangeParams([zoom](t_Tavorin_Params& params) { params.GFXZoom = zoom; });
 }
 
 void TForm1::TrackBar2Change()
 {
-    const double scroll = TrackBarPosition(trackBar2_) / 100.0;
+    const double scroll = TrackBarPosition(controls().trackBar2) / 100.0;
     ChangeParams([scroll](t_Tavorin_Params& params) { params.GFXScroll = scroll; });
 }
 
 void TForm1::TrackBar3Change()
 {
-    const double amplitude = TrackBarPosition(trackBar3_) / 10.0;
+    const double amplitude = TrackBarPosition(controls().trackBar3) / 10.0;
     ChangeParams([amplitude](t_Tavorin_Params& params) { params.GFXAmplitude = amplitude; });
 }
 
 void TForm1::CheckBox1Click()
 {
-    const bool modern = Button_GetCheck(checkBox1_) == BST_CHECKED;
+    const bool modern = Button_GetCheck(controls().checkBox1) == BST_CHECKED;
     const ColourScheme scheme = modern ? ModernColourScheme() : ClassicColourScheme();
     // Colours, grid variant and font apply when the view builds its renderer anew. A view
     // whose record could not be read is rebuilt all the same: that may give it back the
@@ -444,7 +273,7 @@ void TForm1::CheckBox1Click()
 
 void TForm1::ComboBoxFFTSizeChange()
 {
-    const std::optional<std::uint32_t> flag = FftFlagOfItem(ComboBox_GetCurSel(comboBoxFFTSize_));
+    const std::optional<std::uint32_t> flag = FftFlagOfItem(ComboBox_GetCurSel(controls().comboBoxFFTSize));
     ChangeParams([flag](t_Tavorin_Params& params) {
         if (flag)
             params.BASSFFTFlag = *flag;
@@ -453,8 +282,8 @@ void TForm1::ComboBoxFFTSizeChange()
 
 void TForm1::ComboBoxDeviceChange()
 {
-    const int d = ComboBox_GetCurSel(comboBoxDevice_);
-    if (d < 0 || d == fileItem_)
+    const int d = devices_.Selected();
+    if (d < 0 || devices_.IsFileItem(d))
         return;
     if (!OndavixLoaded) {
         ShowError(kLibraryMissingMessage, ErrorButton::Ok);
@@ -464,7 +293,7 @@ void TForm1::ComboBoxDeviceChange()
     if (BASS_RecordSetDevice(static_cast<DWORD>(RecordingDevice)))
         BASS_RecordFree();
     if (!BASS_RecordInit(d)) {
-        ShowError(kInitDeviceMessage + DeviceItemText(d) + L"\r\n" + kErrorCodeMessage +
+        ShowError(kInitDeviceMessage + devices_.ItemText(d) + L"\r\n" + kErrorCodeMessage +
                       std::to_wstring(BASS_ErrorGetCode()),
                   ErrorButton::Cancel);
         return;
@@ -475,7 +304,7 @@ void TForm1::ComboBoxDeviceChange()
         const int errorCode = BASS_ErrorGetCode();
         // The device was initialised for nothing; left as it is, it could not be picked again.
         BASS_RecordFree();
-        ShowError(kStartDeviceMessage + DeviceItemText(d) + L"\r\n" + kErrorCodeMessage +
+        ShowError(kStartDeviceMessage + devices_.ItemText(d) + L"\r\n" + kErrorCodeMessage +
                       std::to_wstring(errorCode),
                   ErrorButton::Cancel);
         return;
@@ -509,12 +338,7 @@ void TForm1::PlayFile(const std::wstring& path)
     if (fileStream_ != 0)
         BASS_StreamFree(fileStream_);
     fileStream_ = stream;
-    const std::size_t slash = path.find_last_of(L"\\/");
-    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    if (fileItem_ >= 0)
-        ComboBox_DeleteString(comboBoxDevice_, fileItem_);
-    fileItem_ = ComboBox_AddString(comboBoxDevice_, (std::wstring(kFileItemPrefix) + name).c_str());
-    ComboBox_SetCurSel(comboBoxDevice_, fileItem_);
+    devices_.ShowFile(path);
     ShowViewOf(stream);
 }
 
@@ -525,7 +349,7 @@ void TForm1::ShowViewOf(DWORD channel)
         CurrentView_ = nullptr;
     }
     t_Tavorin_CreateParams create{};
-    create.ParentWindow = panel1_;
+    create.ParentWindow = controls().panel1;
     create.Antialiasing = 4;
     CurrentView_ = OndavixCreate(&create);
     if (CurrentView_ == nullptr)
@@ -541,49 +365,20 @@ void TForm1::ShowViewOf(DWORD channel)
 
 void TForm1::PreselectDevice(int device)
 {
-    const int count = ComboBox_GetCount(comboBoxDevice_);
+    const int count = devices_.Count();
     if (device < 0 || device >= count) {
         ShowError(L"Record device " + std::to_wstring(device) + L" does not exist (" +
                       std::to_wstring(count < 0 ? 0 : count) + L" record devices).",
                   ErrorButton::Ok);
         return;
     }
-    ComboBox_SetCurSel(comboBoxDevice_, device);
+    devices_.Select(device);
     ComboBoxDeviceChange();
 }
 
 void TForm1::ViewMenuClick(ViewFeature feature)
 {
     viewMenu_.Toggle(feature, CurrentView_);
-}
-
-void TForm1::ShowValueUnderCursor()
-{
-    std::wstring text;
-    POINT cursor{};
-    if (GetCursorPos(&cursor)) {
-        if (const std::optional<LineValue> value = LineValueAtScreenPoint(CurrentView_, panel1_, cursor))
-            text = LineValueText(value->frequencyHz, value->levelDb);
-    }
-    // Setting the same text again would repaint the strip twenty times a second.
-    wchar_t shown[64] = {};
-    GetWindowTextW(valueText_, shown, 64);
-    if (text != shown)
-        SetWindowTextW(valueText_, text.c_str());
-}
-
-std::wstring TForm1::DeviceItemText(int item) const
-{
-    const LRESULT length = SendMessageW(comboBoxDevice_, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0);
-    if (length == CB_ERR || length <= 0)
-        return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied = SendMessageW(comboBoxDevice_, CB_GETLBTEXT, static_cast<WPARAM>(item),
-                                        reinterpret_cast<LPARAM>(text.data()));
-    if (copied == CB_ERR)
-        return {};
-    text.resize(static_cast<std::size_t>(copied));
-    return text;
 }
 
 void TForm1::ShowError(const std::wstring& text, ErrorButton button)

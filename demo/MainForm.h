@@ -3,16 +3,16 @@
 // in Panel1, with sliders for zoom, scroll and amplitude, a colour scheme switch and the FFT
 // size, a "View" menu for the view's options and a status strip with the frequency and level
 // under the mouse. Everything runs on the thread that created the window.
-#include "AnchoredLayout.h"
+#include "DeviceList.h"
 #include "ErrorReporter.h"
+#include "FormLayout.h"
+#include "StatusStrip.h"
 #include "ViewMenu.h"
 
 #include "ondavix/OndavixBinding.h"
 
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
 #include <optional>
 #include <string>
 
@@ -34,10 +34,8 @@ inline constexpr wchar_t kInitDeviceMessage[] = L"Error while initializing input
 inline constexpr wchar_t kStartDeviceMessage[] = L"Error while starting input device: ";
 inline constexpr wchar_t kErrorCodeMessage[] = L"BASS error code: ";
 inline constexpr wchar_t kPlayFileMessage[] = L"Cannot play the file: ";
-inline constexpr wchar_t kFileItemPrefix[] = L"File: ";
 inline constexpr wchar_t kLibraryMissingMessage[] =
     L"Ondavix.dll is missing beside Quellmoor.exe or incomplete: no spectrum view can be shown.";
-inline constexpr wchar_t kPanelCaption[] = L"Tavorin instance appears here";
 
 class TForm1 {
 public:
@@ -55,25 +53,22 @@ public:
     void Show(int showCommand);
 
     HWND Handle() const { return window_; }
-    HWND Panel1() const { return panel1_; }
-    HWND TrackBar1() const { return trackBar1_; }
-    HWND TrackBar2() const { return trackBar2_; }
-    HWND TrackBar3() const { return trackBar3_; }
-    HWND CheckBox1() const { return checkBox1_; }
-    HWND ComboBoxFFTSize() const { return comboBoxFFTSize_; }
-    HWND ComboBoxDevice() const { return comboBoxDevice_; }
-    HWND Label5() const { return label5_; }
-    HWND ValueText() const { return valueText_; }
+    HWND Panel1() const { return controls().panel1; }
+    HWND TrackBar1() const { return controls().trackBar1; }
+    HWND TrackBar2() const { return controls().trackBar2; }
+    HWND TrackBar3() const { return controls().trackBar3; }
+    HWND CheckBox1() const { return controls().checkBox1; }
+    HWND ComboBoxFFTSize() const { return controls().comboBoxFFTSize; }
+    HWND ComboBoxDevice() const { return controls().comboBoxDevice; }
+    HWND Label5() const { return controls().label5; }
+    HWND ValueText() const { return controls().valueText; }
     t_Tavorin_Display CurrentView() const { return CurrentView_; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    bool CreateControls();
-    HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, int id,
-                       DesignRect place, unsigned anchors, int windowHeight = 0);
-    HWND CreateAutoSizeLabel(const wchar_t* text, int id, DesignRect place, unsigned anchors);
+    const FormControls& controls() const { return layout_.Controls(); }
 
     bool FormCreate();
     void FormDestroy();
@@ -84,11 +79,8 @@ private:
     void CheckBox1Click();
     void ComboBoxFFTSizeChange();
     void ComboBoxDeviceChange();
-    void ListInputDevices();
     void PreselectDevice(int device);
     void ViewMenuClick(ViewFeature feature);
-    // Shows the line value under the mouse in the status strip, or nothing.
-    void ShowValueUnderCursor();
     void PlayFile(const std::wstring& path);
     // Replaces the view with a new one that reads channel.
     void ShowViewOf(DWORD channel);
@@ -99,7 +91,6 @@ private:
     template <typename Change>
     void ChangeParams(Change change);
 
-    std::wstring DeviceItemText(int item) const;
     void ShowError(const std::wstring& text, ErrorButton button);
 
     HINSTANCE instance_;
@@ -107,28 +98,14 @@ private:
     FormOptions options_;
 
     HWND window_ = nullptr;
-    struct FontDeleter {
-        void operator()(HFONT font) const { DeleteObject(font); }
-    };
-    std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
-    AnchoredLayout layout_;
-
-    HWND label5_ = nullptr;
-    HWND panel1_ = nullptr;
-    HWND trackBar1_ = nullptr;
-    HWND trackBar2_ = nullptr;
-    HWND trackBar3_ = nullptr;
-    HWND checkBox1_ = nullptr;
-    HWND comboBoxFFTSize_ = nullptr;
-    HWND comboBoxDevice_ = nullptr;
-    HWND valueText_ = nullptr;
+    FormLayout layout_;
+    DeviceList devices_;
     ViewMenu viewMenu_;
-    UINT_PTR valueTimer_ = 0;
+    StatusStrip statusStrip_;
 
     t_Tavorin_Display CurrentView_ = nullptr;
     int RecordingDevice = 0;
     DWORD fileStream_ = 0;  // the playing file, 0 for none
-    int fileItem_ = -1;     // its item in the device list, after the record devices
     bool endedAtStart_ = false;
 };
 

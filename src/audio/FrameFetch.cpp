@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/HostCallbackGuard.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix {
 namespace {

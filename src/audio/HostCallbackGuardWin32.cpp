@@ -26,7 +26,7 @@
 #include <cstddef>
 
 #include "audio/HostCallbackGuard.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 extern "C" {
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "audio/HostCallbackGuard.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 extern "C" std::int32_t ondavix_guarded_frame_callback(t_Tavorin_OnNeedFFTData callback, void* display,
                                                       float* data, std::int32_t count, std::int32_t* faulted);

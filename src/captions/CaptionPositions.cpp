@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix {
 

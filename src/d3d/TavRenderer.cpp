@@ -1,7 +1,7 @@
 #include "d3d/TavRenderer.h"
 
 #include "d3d/D3D11Binding.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/MatrixMath.h"
 
 namespace ondavix {

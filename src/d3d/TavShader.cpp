@@ -4,7 +4,7 @@
 #include <span>
 
 #include "d3d/ModuleResource.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/MatrixMath.h"
 
 namespace ondavix {

@@ -8,7 +8,7 @@
 #include "d3d/D3DRendererBackend.h"
 #include "library/LibraryHold.h"
 #include "library/LiveViews.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "library/OptionsRecord.h"
 #include "library/ReleaseOnReturn.h"
 #include "library/ParamsRecord.h"

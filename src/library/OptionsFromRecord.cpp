@@ -1,6 +1,6 @@
 #include "library/OptionsFromRecord.h"
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <exception>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "view/Tavorin.h"
 
 namespace ondavix {

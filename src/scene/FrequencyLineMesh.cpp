@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/FloatNarrowing.h"
 #include "scene/WideLineBlock.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "audio/FftSize.h"
@@ -10,7 +9,7 @@
 #include "captions/CaptionSampleRate.h"
 #include "captions/CaptionTexts.h"
 #include "captions/OctaveCaptions.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/ArgbColor.h"
 #include "scene/FrameTransforms.h"
 #include "scene/GridMesh.h"
@@ -142,7 +141,7 @@ bool TTavorin::D3DInit() {
             VertexBuffer_FFT.reset();
             VertexBuffer_Peak.reset();
             VertexBuffer_History.reset();
-            historyRefused_ = false; // a new device may make what the old one could not
+            frame_.DeviceReplaced(); // a new device may make what the old one could not
             Renderer_.reset();
             rendererLost_ = false; // a lost renderer is replaced here as well
             const Bounds inner = windows_->InnerBounds();
@@ -184,7 +183,7 @@ void TTavorin::D3DFree() {
     VertexBuffer_FFT.reset();
     VertexBuffer_Peak.reset();
     VertexBuffer_History.reset();
-    historyRefused_ = false;
+    frame_.DeviceReplaced();
     // Nothing is left to rebuild: a released view stays released until its host initialises it.
     rendererLost_ = false;
 }
@@ -371,12 +370,6 @@ void TTavorin::SetOptions(const ViewOptions& options) {
     }
 }
 
-std::optional<LogFrequencyAxis> TTavorin::LogAxisFor(const ViewOptions& options) const {
-    if (options.scale != FrequencyScale::Logarithmic) return std::nullopt;
-    const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
-    return MakeLogFrequencyAxis(options.lowFrequency, options.highFrequency, rate, FFT_SIZE);
-}
-
 std::optional<LineValue> TTavorin::ValueAt(int x, int y) const {
     const Bounds inner = windows_->InnerBounds();
     const int width = windows_->InnerClientWidth();
@@ -385,16 +378,19 @@ std::optional<LineValue> TTavorin::ValueAt(int x, int y) const {
     const double py = static_cast<double>(y) - inner.top;
     if (width <= 0 || px < 0.0 || py < 0.0 || px >= width || py >= height) return std::nullopt;
 
-    std::lock_guard lock(drawnMutex_);
-    const auto size = static_cast<std::uint32_t>(drawnValues_.size());
-    if (size < 2) return std::nullopt;
-    const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
-    const double binHz = rate / 2.0 / size;
-    const auto index = ValueIndexUnderPixel(drawnValues_, px, FGFXZoom.load(), FGFXScroll.load(), width, drawnAxis_);
-    if (!index) return std::nullopt;
-    const float value = drawnValues_[*index];
-    const double level = value > 1e-10f ? std::min(20.0 * std::log10(static_cast<double>(value)), 1000.0) : -200.0;
-    return LineValue{static_cast<double>(*index) * binHz, level};
+    return frame_.Drawn().Read([&](std::span<const float> drawnValues, const std::optional<LogFrequencyAxis>& drawnAxis)
+                                   -> std::optional<LineValue> {
+        const auto size = static_cast<std::uint32_t>(drawnValues.size());
+        if (size < 2) return std::nullopt;
+        const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
+        const double binHz = rate / 2.0 / size;
+        const auto index =
+            ValueIndexUnderPixel(drawnValues, px, FGFXZoom.load(), FGFXScroll.load(), width, drawnAxis);
+        if (!index) return std::nullopt;
+        const float value = drawnValues[*index];
+        const double level = value > 1e-10f ? std::min(20.0 * std::log10(static_cast<double>(value)), 1000.0) : -200.0;
+        return LineValue{static_cast<double>(*index) * binHz, level};
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -566,159 +562,51 @@ FetchResult TTavorin::FetchFFTData(std::uint32_t channel, std::span<float> buffe
     return ondavix::FetchFFTData(bass_, request, buffer);
 }
 
+// What a frame reads from this view: the source of the channel the frame was started for, the rest
+// as it stands when the frame asks.
+class TTavorin::ViewFrameInputs final : public FrameInputs {
+public:
+    ViewFrameInputs(TTavorin& view, std::uint32_t channel) : view_(view), channel_(channel) {}
+
+    std::uint32_t FftSize() const override { return view_.FFT_SIZE; }
+    FetchResult FetchValues(std::span<float> values) override { return view_.FetchFFTData(channel_, values); }
+    ViewOptions Options() const override { return view_.Options(); }
+    int SampleRate() const override {
+        return ResolveCaptionRate(ReadCaptionSampleRate(view_.bass_, view_.FCustomSampleRate.load(), view_.FChannel.load()));
+    }
+    double Amplitude() const override { return view_.FGFXAmplitude.load(); }
+    std::uint8_t SpectrumColor() const override { return view_.FSpectrumColor.load(); }
+    bool SuppressErrors() const override { return view_.bSuppressErrors.load(); }
+
+private:
+    TTavorin& view_;
+    std::uint32_t channel_;
+};
+
 void TTavorin::BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std::uint32_t channel) {
-    const std::uint32_t size = FFT_SIZE;
-    const std::size_t vertexCount = size - 1;
-    // Both blocks live as long as the FFT size does: at the largest size, fresh blocks every frame
-    // cost more than building the line (fresh zeroed pages from the heap each time).
-    if (FFTVertexes_.size() != vertexCount) {
-        try {
-            FFTVertexes_ = std::vector<TColorVertex>(vertexCount);
-        } catch (const std::bad_alloc&) {
-            if (bSuppressErrors) return;
-            throw OndavixError("Error: Exception: PFFTVertexes GetMem: " + std::to_string(vertexCount * sizeof(TColorVertex)));
-        }
-    }
-    if (FFTValues_.size() != size) {
-        try {
-            FFTValues_ = std::vector<float>(size);
-        } catch (const std::bad_alloc&) {
-            if (bSuppressErrors) return;
-            throw OndavixError("Error: Exception: BASS_ChannelGetData()");
-        }
-    }
-    std::vector<TColorVertex>& vertexes = FFTVertexes_;
-    std::vector<float>& values = FFTValues_;
-    // Every frame starts from zeros, as a fresh block would: sources that write nothing or part of
-    // the frame leave a flat line there, never the previous frame's values.
-    std::fill(values.begin(), values.end(), 0.0f);
-    if (FetchFFTData(channel, values) == FetchResult::Skip) return;
-    // The source may have changed the FFT size (the event or callback setting a new flag): the
-    // frame fetched is of the old size, and the line buffer is gone. The next frame builds anew.
-    if (FFT_SIZE != size) return;
-
-    const ViewOptions options = Options();
-    const double elapsedMs = LineElapsedMs();
-    if (options.Smoothing()) {
-        smoothing_.Apply(values, options.attackMs, options.releaseMs, elapsedMs);
-    } else {
-        smoothing_.Reset();
-    }
-    if (options.peakHold) {
-        peakHold_.Update(values, options.peakHoldMs, options.peakFallDbPerSecond, elapsedMs);
-    } else {
-        peakHold_.Reset();
-    }
-    const std::optional<LogFrequencyAxis> axis = LogAxisFor(options);
-    {
-        std::lock_guard drawn(drawnMutex_);
-        drawnValues_.assign(values.begin(), values.end());
-        drawnAxis_ = axis;
-    }
-    lineAxis_ = axis;
-
-    const double amplitude = FGFXAmplitude.load();
-    const std::uint8_t scheme = FSpectrumColor.load();
-    const bool suppressErrors = bSuppressErrors.load();
-    const auto build = [&](std::span<TColorVertex> out) { BuildSpectrumVertices(values, amplitude, scheme, suppressErrors, out); };
-    // The plain line is built straight into the buffer the GPU draws from, so that its bytes are
-    // written once. The logarithmic axis and the history read the line back after it is built,
-    // which mapped memory makes slow on a graphics card: they build it in the kept block first.
-    const bool readBack = axis.has_value() || options.historyLines > 0;
-    if (buffer && !readBack) {
-        // A failed map keeps the previous line; the line is still built, so that a failing vertex
-        // is reported as in any other frame.
-        if (!device.FillDynamicVertexBuffer(*buffer, vertexes.size(), build)) build(vertexes);
-    } else {
-        build(vertexes);
-        if (axis) PlaceOnLogAxis(*axis, vertexes);
-        if (buffer) {
-            device.WriteDynamicVertexBuffer(*buffer, vertexes); // a failed map keeps the previous line
-        } else {
-            buffer = device.CreateDynamicVertexBuffer(vertexes);
-            if (!buffer && !bSuppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
-        }
-    }
-    peakLineBuilt_ = false;
-    if (options.peakHold) BuildPeakVertexes(device, peakHold_.Peaks(), options.peakColor);
-    if (options.historyLines > 0) {
-        AddHistoryLine(device, options.historyLines);
-    } else {
-        VertexBuffer_History.reset();
-        historyRefused_ = false; // history asked for again is tried again
-    }
-}
-
-void TTavorin::AddHistoryLine(IRenderer& device, int lines) {
-    const auto slots = static_cast<std::uint32_t>(lines) + 1; // the newest line and `lines` behind it
-    const auto lineVertices = static_cast<std::uint32_t>(FFTVertexes_.size());
-    const bool sameShape =
-        historySlots_ == slots && historyLineVertices_ == lineVertices && historyAxis_ == lineAxis_;
-    if (!sameShape || (!VertexBuffer_History && !historyRefused_)) {
-        VertexBuffer_History.reset(); // the old ring goes before a new one takes its memory
-        VertexBuffer_History = device.CreateLineHistory(slots, lineVertices);
-        historyRefused_ = !VertexBuffer_History;
-        historySlots_ = slots;
-        historyLineVertices_ = lineVertices;
-        historyNewest_ = slots - 1;
-        historyFilled_ = 0;
-        historyAxis_ = lineAxis_;
-    }
-    if (!VertexBuffer_History) return; // the view draws without its history
-    const std::uint32_t slot = (historyNewest_ + 1) % slots;
-    if (!device.WriteHistoryLine(*VertexBuffer_History, slot, FFTVertexes_)) return;
-    historyNewest_ = slot;
-    historyFilled_ = std::min(historyFilled_ + 1, slots);
+    ViewFrameInputs inputs(*this, channel);
+    frame_.Run(inputs, device, FrameBuffers{buffer, VertexBuffer_Peak, VertexBuffer_History});
 }
 
 // The lines behind the newest in one draw: each a step further back and further faded towards the
 // background.
 void TTavorin::DrawHistory(IRenderer& renderer, VisibleRange range) {
-    if (!VertexBuffer_History || historyFilled_ < 2 || range.count == 0) return;
+    const LineHistoryRing& ring = frame_.Drawing().history;
+    if (!VertexBuffer_History || ring.filled < 2 || range.count == 0) return;
     const double zoom = FGFXZoom.load();
     LineHistoryDraw draw;
     draw.model = SpectrumWorldMatrix(zoom);
     draw.view = SceneViewMatrix(SpectrumCameraX(zoom, FGFXScroll.load()));
     draw.projection = SceneProjectionMatrix();
     draw.fadeColor = ArgbToFloats(FBackgroundColor.load());
-    draw.slots = historySlots_;
-    draw.newest = historyNewest_;
-    draw.behind = historyFilled_ - 1;
-    draw.lineVertices = historyLineVertices_;
+    draw.slots = ring.slots;
+    draw.newest = ring.newest;
+    draw.behind = ring.filled - 1;
+    draw.lineVertices = ring.lineVertices;
     draw.first = range.start;
     draw.count = range.count;
     draw.depthStep = 0.4f; // world units between neighbouring lines
     renderer.DrawLineHistory(*VertexBuffer_History, draw);
-}
-
-// Time since the previous line, up to a second (a view that stood still starts afresh).
-double TTavorin::LineElapsedMs() {
-    const auto now = std::chrono::steady_clock::now();
-    const bool first = lastLine_ == std::chrono::steady_clock::time_point{};
-    const double elapsed = std::chrono::duration<double, std::milli>(now - lastLine_).count();
-    lastLine_ = now;
-    return first ? 0.0 : std::clamp(elapsed, 0.0, 1000.0);
-}
-
-// The held peaks as a second line in the peak colour, on the same axis as the line.
-void TTavorin::BuildPeakVertexes(IRenderer& device, std::span<const float> peaks, std::uint32_t argb) {
-    if (PeakVertexes_.size() != FFTVertexes_.size()) PeakVertexes_.assign(FFTVertexes_.size(), TColorVertex{});
-    // Failing values were reported by the line itself.
-    BuildSpectrumVertices(peaks, FGFXAmplitude.load(), FSpectrumColor.load(), true, PeakVertexes_);
-    if (lineAxis_) PlaceOnLogAxis(*lineAxis_, PeakVertexes_);
-    const TFourSingleArray colour = ArgbToFloats(argb);
-    for (TColorVertex& vertex : PeakVertexes_) {
-        vertex.r = colour.r;
-        vertex.g = colour.g;
-        vertex.b = colour.b;
-        vertex.a = colour.a;
-    }
-    if (VertexBuffer_Peak) {
-        peakLineBuilt_ = device.WriteDynamicVertexBuffer(*VertexBuffer_Peak, PeakVertexes_);
-        return;
-    }
-    VertexBuffer_Peak = device.CreateDynamicVertexBuffer(PeakVertexes_);
-    peakLineBuilt_ = VertexBuffer_Peak != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -753,13 +641,14 @@ void TTavorin::Render() {
 
         BuildFFTVertexes(*renderer, VertexBuffer_FFT, FChannel.load());
 
+        const FrameDrawing& drawing = frame_.Drawing();
         VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
-        if (lineAxis_) range = LogVisibleRange(*lineAxis_, range);
+        if (drawing.lineAxis) range = LogVisibleRange(*drawing.lineAxis, range);
         DrawHistory(*renderer, range);
 
         SetSpectrumMatrices();
         // The held peaks first: where they meet the line, the line stays in front.
-        if (peakLineBuilt_ && VertexBuffer_Peak) {
+        if (drawing.peakLineBuilt && VertexBuffer_Peak) {
             renderer->Draw(VertexBuffer_Peak.get(), Topology::LineStrip, range.count, range.start);
         }
         if (VertexBuffer_FFT) renderer->Draw(VertexBuffer_FFT.get(), Topology::LineStrip, range.count, range.start);

@@ -19,8 +19,6 @@
 
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
-#include "audio/MagnitudeSmoothing.h"
-#include "audio/PeakHold.h"
 #include "ondavix/OndavixDefs.h"
 #include "scene/ColorVertex.h"
 #include "scene/LogFrequencyAxis.h"
@@ -29,6 +27,7 @@
 #include "view/TavorinRenderThread.h"
 #include "view/ViewOptions.h"
 #include "view/ViewWindows.h"
+#include "view/frame/FramePipeline.h"
 
 namespace ondavix {
 
@@ -178,6 +177,8 @@ public:
     const Matrix4& WorldMatrix() const { return matWorld; }
 
 private:
+    class ViewFrameInputs;
+
     void HandleResize() override;
     bool ForwardInput(InputEvent& event) override;
     void HandleRendererLost() override;
@@ -193,11 +194,7 @@ private:
     void CreateGridBuffer(IRenderer& device, VertexBufferRef& buffer, std::span<const TColorVertex> vertices);
     void BuildFFTVertexes(IRenderer& device, VertexBufferRef& buffer, std::uint32_t channel);
     FetchResult FetchFFTData(std::uint32_t channel, std::span<float> buffer);
-    void BuildPeakVertexes(IRenderer& device, std::span<const float> peaks, std::uint32_t argb);
-    void AddHistoryLine(IRenderer& device, int lines);
     void DrawHistory(IRenderer& renderer, VisibleRange range);
-    double LineElapsedMs();
-    std::optional<LogFrequencyAxis> LogAxisFor(const ViewOptions& options) const;
     void SetFrequencyCaptions(int panelLeft, int clientWidth, int rate, char separator, const std::string& thousands);
     void SetLogFrequencyCaptions(const LogFrequencyAxis& axis, int panelLeft, int clientWidth, char separator,
                                  const std::string& thousands);
@@ -234,38 +231,19 @@ private:
     std::atomic<std::uint32_t> FBufferChunkSize{0};
     std::uint32_t FBASSFFTFlag = 0x80000004u; // changed with FFT_SIZE, under the render lock
     std::uint32_t FFT_SIZE = 2048;
-    // The frame's FFT values and vertex block, reused while FFT_SIZE stays; used only by the
-    // frame's line build, under the render lock.
-    std::vector<float> FFTValues_;
-    std::vector<TColorVertex> FFTVertexes_;
 
     // The options: written on the window thread, copied by each frame. Its mutex is never held
     // while anything else runs.
     mutable std::mutex optionsMutex_;
     ViewOptions options_;
-    // The frame's own state for the options, under the render lock.
-    MagnitudeSmoothing smoothing_;
-    PeakHold peakHold_;
-    std::vector<TColorVertex> PeakVertexes_;
+    // The held peaks' line, and the recent lines: a ring of slots of one line each on the device,
+    // the newest line among them, so that a frame writes one line and draws the others from there.
     VertexBufferRef VertexBuffer_Peak;
-    std::optional<LogFrequencyAxis> lineAxis_; // the axis of the line in VertexBuffer_FFT
-    bool peakLineBuilt_ = false;
-    // The recent lines: a ring of slots of one line each on the device, the newest line among
-    // them, so that a frame writes one line and draws the others from there. It starts afresh
-    // when the number of lines, the FFT size or the axis changes.
     VertexBufferRef VertexBuffer_History;
-    std::uint32_t historySlots_ = 0;
-    std::uint32_t historyLineVertices_ = 0;
-    std::uint32_t historyNewest_ = 0; // slot of the newest line
-    std::uint32_t historyFilled_ = 0; // slots written since the ring started
-    std::optional<LogFrequencyAxis> historyAxis_;
-    // A ring the device could not make is asked for again only for another shape or device.
-    bool historyRefused_ = false;
-    std::chrono::steady_clock::time_point lastLine_{};
-    // The values of the line last drawn, for ValueAt on the window thread.
-    mutable std::mutex drawnMutex_;
-    std::vector<float> drawnValues_;
-    std::optional<LogFrequencyAxis> drawnAxis_;
+    // The frame from the source's values to the buffers above and VertexBuffer_FFT, with its own
+    // state (smoothing, peaks, history ring), under the render lock; the values of the line last
+    // drawn, for ValueAt on the window thread.
+    FramePipeline frame_;
     bool logCaptions_ = false; // window thread: the frequency captions follow a logarithmic axis
     std::unique_ptr<IRenderer> Renderer_;
     std::atomic<bool> hasRenderer_{false};

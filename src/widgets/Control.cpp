@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "widgets/Utf16.h"
 
 namespace ondavix {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "widgets/Utf16.h"
 
 namespace ondavix {

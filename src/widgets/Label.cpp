@@ -1,6 +1,6 @@
 #include "widgets/Label.h"
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "widgets/FontFactory.h"
 #include "widgets/Panel.h"
 #include "widgets/Utf16.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <windows.h>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix {
 

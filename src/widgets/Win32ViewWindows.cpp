@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "widgets/Label.h"
 #include "widgets/PlaceholderImage.h"
 #include "widgets/InnerPanel.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "widgets/Control.h"
 #include "widgets/Utf16.h"
 

@@ -18,7 +18,7 @@
 #include "captions/CaptionPositions.h"
 #include "captions/CaptionTexts.h"
 #include "captions/OctaveCaptions.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "library/OptionsFromRecord.h"
 #include "ondavix/OndavixDefs.h"
 #include "scene/LogFrequencyAxis.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "captions/CaptionPositions.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/FrameTransforms.h"
 #include "scene/GridMesh.h"
 #include "scene/MatrixMath.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "captions/CaptionTexts.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FloatBits.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/FrequencyLineMesh.h"
 
 namespace ondavix {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "FloatBits.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/FrequencyLineMesh.h"
 #include "scene/WideLineBlock.h"
 

@@ -9,7 +9,7 @@
 
 #include "audio/FrameFetch.h"
 #include "fakes/FakeBass.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix::fakes {
 namespace {

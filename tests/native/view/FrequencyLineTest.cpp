@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fakes/ViewHarness.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/FrequencyLineMesh.h"
 #include "view/ViewOptions.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fakes/ViewHarness.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix::fakes {
 namespace {

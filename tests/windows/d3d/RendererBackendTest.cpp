@@ -17,7 +17,7 @@
 #include "RenderTargetReadback.h"
 #include "TestWindow.h"
 #include "d3d/D3DRendererBackend.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "scene/MatrixMath.h"
 
 namespace ondavix {

@@ -11,7 +11,7 @@
 
 #include "TestWindow.h"
 #include "d3d/TavRenderer.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix {
 namespace {

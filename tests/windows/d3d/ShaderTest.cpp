@@ -15,7 +15,7 @@
 #include "d3d/ModuleResource.h"
 #include "d3d/TavRenderer.h"
 #include "d3d/TavShader.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 
 namespace ondavix {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "WidgetsTestSupport.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "widgets/Win32ViewWindows.h"
 
 namespace ondavix::testing {

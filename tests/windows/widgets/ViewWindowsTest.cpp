@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "WidgetsTestSupport.h"
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "widgets/PlaceholderImage.h"
 #include "widgets/Win32ViewWindows.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "view/RenderBackend.h"
 
 namespace ondavix::fakes {

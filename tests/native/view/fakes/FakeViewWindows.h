@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "library/OndavixError.h"
+#include "base/OndavixError.h"
 #include "view/ViewWindows.h"
 
 namespace ondavix::fakes {

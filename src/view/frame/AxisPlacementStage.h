@@ -1,0 +1,16 @@
+#pragma once
+// The line's vertices moved from their linear places to their places on the frame's axis; nothing
+// to do on the linear scale, or for a line built straight into its buffer (only a linear line is).
+#include "view/frame/FrameStage.h"
+
+namespace ondavix {
+
+class AxisPlacementStage final : public FrameStage {
+public:
+    StageResult Run(LineFrame& frame) override {
+        if (frame.axis && !frame.lineInBuffer) PlaceOnLogAxis(*frame.axis, frame.vertices);
+        return StageResult::Continue;
+    }
+};
+
+} // namespace ondavix

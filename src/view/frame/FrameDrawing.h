@@ -1,0 +1,28 @@
+#pragma once
+// What the frames have built for the view to draw, kept from frame to frame: a frame that ends
+// early (a source with nothing new) leaves the previous frame's in place.
+#include <cstdint>
+#include <optional>
+
+#include "scene/LogFrequencyAxis.h"
+
+namespace ondavix {
+
+// The ring of recent lines on the device: `slots` lines of `lineVertices` vertices each, the newest
+// in slot `newest`, `filled` of them written since the ring started.
+struct LineHistoryRing {
+    std::uint32_t slots = 0;
+    std::uint32_t lineVertices = 0;
+    std::uint32_t newest = 0;
+    std::uint32_t filled = 0;
+    // The device refused a ring of this shape: asked for again only for another shape or device.
+    bool refused = false;
+};
+
+struct FrameDrawing {
+    std::optional<LogFrequencyAxis> lineAxis; // the axis of the line in the line buffer
+    bool peakLineBuilt = false;               // the peak buffer holds this frame's peak line
+    LineHistoryRing history;
+};
+
+} // namespace ondavix

@@ -1,0 +1,46 @@
+#include "view/frame/FramePipeline.h"
+
+#include "view/frame/AxisPlacementStage.h"
+#include "view/frame/ElapsedTimeStage.h"
+#include "view/frame/FrameBlocksStage.h"
+#include "view/frame/FrameSettingsStage.h"
+#include "view/frame/FrequencyAxisStage.h"
+#include "view/frame/HistoryLineStage.h"
+#include "view/frame/LineUploadStage.h"
+#include "view/frame/LineVerticesStage.h"
+#include "view/frame/PeakHoldStage.h"
+#include "view/frame/PeakLineStage.h"
+#include "view/frame/PublishDrawnLineStage.h"
+#include "view/frame/SmoothingStage.h"
+#include "view/frame/SourceValuesStage.h"
+
+namespace ondavix {
+
+FramePipeline::FramePipeline() {
+    // The values: their blocks, the source, the settings they are drawn with, their treatment.
+    stages_.push_back(std::make_unique<FrameBlocksStage>());
+    stages_.push_back(std::make_unique<SourceValuesStage>());
+    stages_.push_back(std::make_unique<FrameSettingsStage>());
+    stages_.push_back(std::make_unique<ElapsedTimeStage>());
+    stages_.push_back(std::make_unique<SmoothingStage>());
+    stages_.push_back(std::make_unique<PeakHoldStage>());
+    // Where they go: the axis, and the values as drawn for the window thread.
+    stages_.push_back(std::make_unique<FrequencyAxisStage>());
+    stages_.push_back(std::make_unique<PublishDrawnLineStage>(drawn_));
+    // What is drawn: the line, the peak line, the history's new line.
+    stages_.push_back(std::make_unique<LineVerticesStage>());
+    stages_.push_back(std::make_unique<AxisPlacementStage>());
+    stages_.push_back(std::make_unique<LineUploadStage>());
+    stages_.push_back(std::make_unique<PeakLineStage>());
+    stages_.push_back(std::make_unique<HistoryLineStage>());
+}
+
+void FramePipeline::Run(FrameInputs& inputs, IRenderer& device, FrameBuffers buffers) {
+    LineFrame frame{inputs, device, buffers, drawing_};
+    frame.fftSize = inputs.FftSize();
+    for (const auto& stage : stages_) {
+        if (stage->Run(frame) == StageResult::EndFrame) return;
+    }
+}
+
+} // namespace ondavix

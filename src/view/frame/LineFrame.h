@@ -1,0 +1,46 @@
+#pragma once
+// One frame on its way through the stages of a FramePipeline: what the view gives it, what each
+// stage adds for the stages after it, and where the results go.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "scene/ColorVertex.h"
+#include "scene/LogFrequencyAxis.h"
+#include "view/RenderBackend.h"
+#include "view/ViewOptions.h"
+#include "view/frame/FrameDrawing.h"
+#include "view/frame/FrameInputs.h"
+
+namespace ondavix {
+
+// The view's buffers on the renderer's device; a stage makes one that is missing.
+struct FrameBuffers {
+    VertexBufferRef& line;
+    VertexBufferRef& peak;
+    VertexBufferRef& history;
+};
+
+struct LineFrame {
+    LineFrame(FrameInputs& frameInputs, IRenderer& frameDevice, FrameBuffers frameBuffers, FrameDrawing& frameDrawing)
+        : inputs(frameInputs), device(frameDevice), buffers(frameBuffers), drawing(frameDrawing) {}
+
+    FrameInputs& inputs;
+    IRenderer& device;
+    FrameBuffers buffers;
+    FrameDrawing& drawing;
+
+    std::uint32_t fftSize = 0;            // the view's FFT size as the frame started
+    std::span<float> values;              // fftSize values, treated in place by the value stages
+    std::span<TColorVertex> vertices;     // fftSize - 1 vertices, the line built off the device
+    ViewOptions options;
+    double amplitude = 1.0;               // stored amplitude
+    std::uint8_t spectrumColor = 0;
+    bool suppressErrors = false;
+    double elapsedMs = 0.0;               // since the previous line
+    std::span<const float> peaks;         // the held peaks, when peak hold is on
+    std::optional<LogFrequencyAxis> axis; // where the line goes when not linear
+    bool lineInBuffer = false;            // the line was built straight into its buffer
+};
+
+} // namespace ondavix

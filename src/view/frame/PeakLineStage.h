@@ -1,0 +1,41 @@
+#pragma once
+// The held peaks as a second line in the peak colour, on the same axis as the line, when peak hold
+// is on. Failing values were reported by the line itself, so the peaks' are suppressed.
+#include <vector>
+
+#include "scene/ArgbColor.h"
+#include "scene/FrequencyLineMesh.h"
+#include "view/frame/FrameStage.h"
+
+namespace ondavix {
+
+class PeakLineStage final : public FrameStage {
+public:
+    StageResult Run(LineFrame& frame) override {
+        frame.drawing.peakLineBuilt = false;
+        if (!frame.options.peakHold) return StageResult::Continue;
+        if (vertices_.size() != frame.vertices.size()) vertices_.assign(frame.vertices.size(), TColorVertex{});
+        BuildSpectrumVertices(frame.peaks, frame.amplitude, frame.spectrumColor, true, vertices_);
+        if (frame.axis) PlaceOnLogAxis(*frame.axis, vertices_);
+        const TFourSingleArray colour = ArgbToFloats(frame.options.peakColor);
+        for (TColorVertex& vertex : vertices_) {
+            vertex.r = colour.r;
+            vertex.g = colour.g;
+            vertex.b = colour.b;
+            vertex.a = colour.a;
+        }
+        VertexBufferRef& buffer = frame.buffers.peak;
+        if (buffer) {
+            frame.drawing.peakLineBuilt = frame.device.WriteDynamicVertexBuffer(*buffer, vertices_);
+            return StageResult::Continue;
+        }
+        buffer = frame.device.CreateDynamicVertexBuffer(vertices_);
+        frame.drawing.peakLineBuilt = buffer != nullptr;
+        return StageResult::Continue;
+    }
+
+private:
+    std::vector<TColorVertex> vertices_;
+};
+
+} // namespace ondavix

@@ -1,0 +1,21 @@
+#pragma once
+// The values as the line shows them (after their treatment) and their axis, for the window thread.
+#include "view/frame/DrawnLine.h"
+#include "view/frame/FrameStage.h"
+
+namespace ondavix {
+
+class PublishDrawnLineStage final : public FrameStage {
+public:
+    explicit PublishDrawnLineStage(DrawnLine& drawn) : drawn_(drawn) {}
+
+    StageResult Run(LineFrame& frame) override {
+        drawn_.Publish(frame.values, frame.axis);
+        return StageResult::Continue;
+    }
+
+private:
+    DrawnLine& drawn_;
+};
+
+} // namespace ondavix

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StageBench.h"
+#include "view/frame/LineUploadStage.h"
+
+namespace ondavix::fakes {
+namespace {
+
+struct UploadCase {
+    const char* name;
+    bool lineInBuffer;
+    bool hasBuffer;
+    bool creationFails;
+    bool suppressErrors;
+    std::vector<std::string> ops;
+    bool bufferAfter;
+    std::string error; // empty: none
+};
+
+class LineUploadStageTest : public ::testing::TestWithParam<UploadCase> {};
+
+TEST_P(LineUploadStageTest, WritesTheBlockToTheLinesBufferOrMakesIt) {
+    const UploadCase& c = GetParam();
+    StageBench bench;
+    if (c.hasBuffer) bench.line = bench.MadeBuffer(7);
+    bench.log.failDynamicBuffer = c.creationFails;
+    bench.inputs.suppressErrors = c.suppressErrors;
+    bench.vertices[2].y = 0.5f;
+    LineFrame frame = bench.Frame();
+    frame.lineInBuffer = c.lineInBuffer;
+
+    std::string error;
+    try {
+        EXPECT_EQ(LineUploadStage().Run(frame), StageResult::Continue);
+    } catch (const OndavixError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(bench.Ops(), c.ops);
+    EXPECT_EQ(bench.line != nullptr, c.bufferAfter);
+    if (!c.ops.empty() && c.ops[0].starts_with("Write(") ) EXPECT_EQ(bench.log.Read().lastLine[2].y, 0.5f);
+}
+
+constexpr const char* kNoBuffer = "Error: CreateBuffer() FFT vertexes.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Uploads, LineUploadStageTest,
+    ::testing::Values(UploadCase{"AlreadyInBuffer", true, true, false, false, {}, true, ""},
+                      UploadCase{"Written", false, true, false, false, {"Write(#1,7)"}, true, ""},
+                      UploadCase{"Made", false, false, false, false, {"CreateDynamic(#1,7)"}, true, ""},
+                      UploadCase{"NotMadeFails", false, false, true, false, {}, false, kNoBuffer},
+                      UploadCase{"NotMadeSuppressed", false, false, true, true, {}, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ondavix::fakes
