@@ -19,7 +19,7 @@ namespace ondavix {
 FramePipeline::FramePipeline() {
     // The values: their blocks, the source, the settings they are drawn with, their treatment.
     stages_.push_back(std::make_unique<FrameBlocksStage>());
-    stages_.push_back(std::make_unique<SourceValuesStage>());
+    stages_.push_back(std::make_unique<SourceValuesStage>(drawn_));
     stages_.push_back(std::make_unique<FrameSettingsStage>());
     stages_.push_back(std::make_unique<ElapsedTimeStage>());
     stages_.push_back(std::make_unique<SmoothingStage>());

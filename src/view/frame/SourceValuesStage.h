@@ -3,21 +3,46 @@
 // that write nothing or part of the frame leave a flat line there, never the previous frame's
 // values. A source with nothing new ends the frame, and so does a source that changed the FFT size
 // (the event or callback setting a new flag): the values are of the old size, and the line's buffer
-// is gone. The next frame builds anew.
+// is gone. The next frame builds anew. Options changed while the source has nothing new (a paused
+// host callback) are drawn at once all the same, from the values last drawn: the picture follows
+// the options, not the source.
 #include <algorithm>
+#include <optional>
+#include <span>
 
+#include "view/frame/DrawnLine.h"
 #include "view/frame/FrameStage.h"
 
 namespace ondavix {
 
 class SourceValuesStage final : public FrameStage {
 public:
+    explicit SourceValuesStage(const DrawnLine& drawn) : drawn_(drawn) {}
+
     StageResult Run(LineFrame& frame) override {
         std::fill(frame.values.begin(), frame.values.end(), 0.0f);
-        if (frame.inputs.FetchValues(frame.values) == FetchResult::Skip) return StageResult::EndFrame;
+        if (frame.inputs.FetchValues(frame.values) == FetchResult::Skip) return RedrawForNewOptions(frame);
         if (frame.inputs.FftSize() != frame.fftSize) return StageResult::EndFrame;
+        builtWith_ = frame.inputs.Options();
         return StageResult::Continue;
     }
+
+private:
+    StageResult RedrawForNewOptions(LineFrame& frame) {
+        const ViewOptions now = frame.inputs.Options();
+        if (!builtWith_ || now == *builtWith_ || frame.inputs.FftSize() != frame.fftSize) return StageResult::EndFrame;
+        const bool copied = drawn_.Read([&frame](std::span<const float> values, const std::optional<LogFrequencyAxis>&) {
+            if (values.size() != frame.values.size()) return false;
+            std::copy(values.begin(), values.end(), frame.values.begin());
+            return true;
+        });
+        if (!copied) return StageResult::EndFrame;
+        builtWith_ = now;
+        return StageResult::Continue;
+    }
+
+    const DrawnLine& drawn_;
+    std::optional<ViewOptions> builtWith_; // the options of the last frame built
 };
 
 } // namespace ondavix

@@ -29,7 +29,7 @@ protected:
         v.SetOnNeedFFTData([this](TTavorin&, float* data, std::int32_t count) {
             std::lock_guard lock(frameMutex);
             for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(frame.size()); ++i) data[i] = frame[i];
-            return 1;
+            return sourceSkips.load() ? 0 : 1;
         });
         EXPECT_TRUE(v.D3DInit());
         factory.log.ForgetCalls();
@@ -41,6 +41,7 @@ protected:
     }
     std::mutex frameMutex;
     std::vector<float> frame = std::vector<float>(2048, 0.0f);
+    std::atomic<bool> sourceSkips{false}; // the callback returns 0: nothing new
 };
 
 TEST_F(ViewOptionsTest, DefaultsAreThePlainView) {
@@ -165,6 +166,40 @@ TEST_F(ViewOptionsTest, ThePeakLineHoldsAMaximumAboveAFallingSignal) {
     EXPECT_FLOAT_EQ(record.lastLine[98].y, 0.0f);
     EXPECT_EQ(record.lastLine[99].g, 1.0f);
     EXPECT_EQ(record.lastLine[99].r, 0.0f);
+}
+
+// A host's callback pauses (returns 0) and the host changes the options meanwhile: the picture
+// follows the options at once, from the line last drawn, instead of waiting for new frames.
+TEST_F(ViewOptionsTest, OptionsChangedWhileTheSourcePausesAreDrawnAtOnce) {
+    TTavorin& v = MakeFedView();
+    ViewOptions o;
+    o.peakHold = true;
+    v.SetOptions(o);
+    std::vector<float> loud(2048, 0.0f);
+    loud[100] = 1.0f;
+    SetFrame(loud);
+    v.Render();
+    ASSERT_EQ(Record().draws.size(), 3u) << "grid, peak line, line";
+
+    sourceSkips = true;
+    o.peakHold = false;
+    v.SetOptions(o);
+    factory.log.ForgetCalls();
+    v.Render();
+    EXPECT_EQ(Record().draws.size(), 2u) << "peak hold off: grid and line only";
+
+    // On the logarithmic axis from 20 Hz (44100 Hz, 2048 values) value 100, at 1076.66 Hz, stands
+    // at 0.9175 x (1 + 2045 x ln(1076.66 / 20) / ln(1102.5)).
+    o.scale = FrequencyScale::Logarithmic;
+    v.SetOptions(o);
+    factory.log.ForgetCalls();
+    v.Render();
+    const RenderRecord record = Record();
+    ASSERT_EQ(record.lastLine.size(), 2047u);
+    const double expectedX = 0.9175 * (1.0 + 2045.0 * std::log(100 * 22050.0 / 2048.0 / 20.0) / std::log(22050.0 / 20.0));
+    EXPECT_NEAR(record.lastLine[99].x, expectedX, expectedX * 1e-5) << "vertex 99 holds value 100";
+    EXPECT_FLOAT_EQ(record.lastLine[99].y, 0.75f) << "the last line drawn, placed on the new axis";
+    sourceSkips = false;
 }
 
 // A smoothed view draws its line part of the way from the previous value to the new one: after t

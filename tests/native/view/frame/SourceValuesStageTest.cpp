@@ -26,7 +26,8 @@ TEST_P(SourceValuesStageTest, TakesTheSourcesValuesOverZerosOrEndsTheFrame) {
     if (c.sourceChangesSize) bench.inputs.duringFetch = [&] { bench.inputs.fftSize = 16; };
     LineFrame frame = bench.Frame();
 
-    EXPECT_EQ(SourceValuesStage().Run(frame), c.expected);
+    const DrawnLine drawn;
+    EXPECT_EQ(SourceValuesStage(drawn).Run(frame), c.expected);
     EXPECT_EQ(bench.inputs.valuesAtFetch, std::vector<float>(8, 0.0f));
     EXPECT_EQ(bench.values, c.values);
 }
@@ -43,6 +44,43 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceCase{"SizeChangedBySource", kPartial, FetchResult::GoOn, true, StageResult::EndFrame,
                                  kPartialOverZeros}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A source with nothing new ends the frame while the options stay; once they change, the frame is
+// drawn again from the values last drawn, so that the picture follows the options at once.
+TEST(SourceValuesStageOptions, OptionsChangedWhileTheSourceSkipsAreDrawnFromTheLastLine) {
+    StageBench bench;
+    bench.values.assign(8, 9.0f);
+    DrawnLine drawn;
+    SourceValuesStage stage(drawn);
+    bench.inputs.source = kPartial;
+    bench.inputs.result = FetchResult::GoOn;
+    {
+        LineFrame frame = bench.Frame();
+        ASSERT_EQ(stage.Run(frame), StageResult::Continue);
+    }
+    const std::vector<float> lastDrawn{0.25f, 0.5f, 0.75f, 1, 0, 0, 0, 0}; // after the value stages
+    drawn.Publish(lastDrawn, std::nullopt);
+
+    bench.inputs.result = FetchResult::Skip;
+    struct Step {
+        const char* name;
+        void (*change)(ViewOptions&);
+        StageResult expected;
+    };
+    const Step steps[] = {
+        {"same options", [](ViewOptions&) {}, StageResult::EndFrame},
+        {"peak hold on", [](ViewOptions& o) { o.peakHold = true; }, StageResult::Continue},
+        {"unchanged since", [](ViewOptions&) {}, StageResult::EndFrame},
+        {"history on", [](ViewOptions& o) { o.historyLines = 4; }, StageResult::Continue},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(bench.inputs.options);
+        LineFrame frame = bench.Frame();
+        EXPECT_EQ(stage.Run(frame), step.expected);
+        if (step.expected == StageResult::Continue) EXPECT_EQ(bench.values, lastDrawn);
+    }
+}
 
 } // namespace
 } // namespace ondavix::fakes
