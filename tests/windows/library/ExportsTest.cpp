@@ -322,7 +322,8 @@ TEST_F(OndavixDll, RefusesToFreeOrRebuildAViewFromItsCallbackDuringInitialisatio
 }
 
 // A callback that sends a message to a window of the host's thread (a status label, say) waits for
-// that thread. A host thread stopping the view meanwhile must take the message, or neither goes on.
+// that thread. A host thread waiting for the view's frame meanwhile must take the message, or
+// neither goes on.
 HWND g_hostLabel = nullptr;
 std::atomic<bool> g_sendArmed{false};
 std::atomic<int> g_sendEntered{0};
@@ -337,44 +338,27 @@ int32_t ONDAVIX_CALL SetHostLabelFrame(t_Tavorin_Display, float*, int32_t) {
     return 0;
 }
 
-TEST_F(OndavixDll, FreeDeliversAMessageTheFrameInProgressSendsToTheHostThread) {
-    HostWindow host(300, 200);
-    g_hostLabel = CreateWindowExW(0, L"STATIC", L"idle", WS_CHILD, 0, 0, 10, 10, host.Handle(), nullptr, nullptr, nullptr);
-    ASSERT_NE(g_hostLabel, nullptr);
-    t_Tavorin_Display view = CreateView(host.Handle());
-    ASSERT_NE(view, nullptr);
-    g_sendArmed = false;
-    g_sendEntered = 0;
-    g_sendResult = -1;
-    t_Tavorin_Params p = Params(view);
-    p.OnNeedFFTData = SetHostLabelFrame;
-    ASSERT_EQ(api_.SetParams(view, &p), -1);
-    g_sendArmed = true;
-    ASSERT_TRUE(PumpUntil([] { return g_sendEntered.load() > 0; }, 20s));
-
-    EXPECT_EQ(api_.Free(view), -1);
-
-    EXPECT_EQ(g_sendResult.load(), 1) << "the host thread did not take the frame's message while it stopped the view";
-    EXPECT_EQ(WindowText(g_hostLabel), "frame");
-    DestroyWindow(g_hostLabel);
-}
-
-// The same for the host's calls that change what the frame draws: each waits for the frame, and
-// takes the frame's message meanwhile.
+// Each host call that waits for the frame in progress (stopping the view, or changing what it
+// draws) takes the frame's message meanwhile.
 TEST_F(OndavixDll, CallsThatWaitForTheFrameDeliverAMessageItSendsToTheHostThread) {
     struct HostCall {
         const char* name;
         std::function<int32_t(OndavixExports&, t_Tavorin_Display, HWND)> call;
+        bool frees;
     };
     const HostCall calls[] = {
+        {"Free", [](OndavixExports& api, t_Tavorin_Display view, HWND) { return api.Free(view); }, true},
         {"SetParams with a new FFT size",
          [this](OndavixExports& api, t_Tavorin_Display view, HWND) {
              t_Tavorin_Params p = Params(view);
              p.BASSFFTFlag = 0x80000005u; // FFT 8192
              return api.SetParams(view, &p);
-         }},
-        {"ReInitialize", [](OndavixExports& api, t_Tavorin_Display view, HWND) { return api.ReInitialize(view); }},
-        {"ReAlign", [](OndavixExports& api, t_Tavorin_Display view, HWND host) { return api.ReAlign(view, host); }},
+         },
+         false},
+        {"ReInitialize", [](OndavixExports& api, t_Tavorin_Display view, HWND) { return api.ReInitialize(view); },
+         false},
+        {"ReAlign", [](OndavixExports& api, t_Tavorin_Display view, HWND host) { return api.ReAlign(view, host); },
+         false},
     };
     for (const HostCall& c : calls) {
         SCOPED_TRACE(c.name);
@@ -398,8 +382,11 @@ TEST_F(OndavixDll, CallsThatWaitForTheFrameDeliverAMessageItSendsToTheHostThread
         // The call may have returned before the frame sent its message; the frame ends either way.
         ASSERT_TRUE(PumpUntil([] { return g_sendResult.load() >= 0; }, 20s));
         EXPECT_EQ(g_sendResult.load(), 1) << "the host thread did not take the frame's message while it waited";
+        EXPECT_EQ(WindowText(g_hostLabel), "frame");
         g_sendArmed = false;
-        EXPECT_EQ(api_.Free(view), -1);
+        if (!c.frees) {
+            EXPECT_EQ(api_.Free(view), -1);
+        }
         DestroyWindow(g_hostLabel);
     }
 }
