@@ -133,7 +133,8 @@ int32_t ONDAVIX_CALL Tavorin_ReInitialize(t_Tavorin_Display Display);
 int32_t ONDAVIX_CALL Tavorin_GetOptions(t_Tavorin_Display Display, t_Tavorin_Options *Options);
 int32_t ONDAVIX_CALL Tavorin_SetOptions(t_Tavorin_Display Display, const t_Tavorin_Options *Options);
 /* The line under a point given in the client coordinates of the view's host window
- * (ParentWindow): the frequency of the nearest line value in Hz and its level in dB
+ * (ParentWindow): the loudest line value its pixel column shows (the nearest one when
+ * zoomed in further than a value per column), its frequency in Hz and its level in dB
  * (20 log10 of the value as drawn, after smoothing; -200 for silence and below).
  * 0, with both outputs untouched, for a point outside the 3D area or beside the
  * line, or before the view has drawn a line. */
