@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "scene/LogFrequencyAxis.h"
+#include "view/ViewOptions.h"
 
 namespace ondavix {
 
@@ -23,6 +24,7 @@ struct FrameDrawing {
     std::optional<LogFrequencyAxis> lineAxis; // the axis of the line in the line buffer
     bool peakLineBuilt = false;               // the peak buffer holds this frame's peak line
     LineHistoryRing history;
+    std::optional<ViewOptions> builtWith;     // the options the last frame built was drawn with
 };
 
 } // namespace ondavix

@@ -9,6 +9,7 @@ class FrameSettingsStage final : public FrameStage {
 public:
     StageResult Run(LineFrame& frame) override {
         frame.options = frame.inputs.Options();
+        frame.drawing.builtWith = frame.options;
         frame.amplitude = frame.inputs.Amplitude();
         frame.spectrumColor = frame.inputs.SpectrumColor();
         frame.suppressErrors = frame.inputs.SuppressErrors();

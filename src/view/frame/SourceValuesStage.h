@@ -23,26 +23,24 @@ public:
         std::fill(frame.values.begin(), frame.values.end(), 0.0f);
         if (frame.inputs.FetchValues(frame.values) == FetchResult::Skip) return RedrawForNewOptions(frame);
         if (frame.inputs.FftSize() != frame.fftSize) return StageResult::EndFrame;
-        builtWith_ = frame.inputs.Options();
         return StageResult::Continue;
     }
 
 private:
     StageResult RedrawForNewOptions(LineFrame& frame) {
-        const ViewOptions now = frame.inputs.Options();
-        if (!builtWith_ || now == *builtWith_ || frame.inputs.FftSize() != frame.fftSize) return StageResult::EndFrame;
+        const std::optional<ViewOptions>& builtWith = frame.drawing.builtWith;
+        if (!builtWith || frame.inputs.Options() == *builtWith || frame.inputs.FftSize() != frame.fftSize) {
+            return StageResult::EndFrame;
+        }
         const bool copied = drawn_.Read([&frame](std::span<const float> values, const std::optional<LogFrequencyAxis>&) {
             if (values.size() != frame.values.size()) return false;
             std::copy(values.begin(), values.end(), frame.values.begin());
             return true;
         });
-        if (!copied) return StageResult::EndFrame;
-        builtWith_ = now;
-        return StageResult::Continue;
+        return copied ? StageResult::Continue : StageResult::EndFrame;
     }
 
     const DrawnLine& drawn_;
-    std::optional<ViewOptions> builtWith_; // the options of the last frame built
 };
 
 } // namespace ondavix

@@ -19,25 +19,15 @@
 #include <vector>
 
 #include "../view/fakes/FakeViewWindows.h"
+#include "BenchmarkTiming.h"
 #include "view/Tavorin.h"
 
 namespace {
 
 using namespace ondavix;
+using namespace ondavix::bench;
 
-std::vector<float> preparedSlope;
-
-// A frame that changes every call, as real audio does: a falling slope with a moving peak.
-std::int32_t ONDAVIX_CALL MovingFrame(t_Tavorin_Display, float* data, std::int32_t count)
-{
-    static std::uint32_t frame = 0;
-    ++frame;
-    if (count <= 0) return 1;
-    const auto n = std::min(static_cast<std::size_t>(count), preparedSlope.size());
-    std::memcpy(data, preparedSlope.data(), n * sizeof(float));
-    data[frame % n] += 0.8f;
-    return 1;
-}
+double secondsPerFigure = 0.5;
 
 // A buffer in memory, standing in for one on a device.
 class MemoryBuffer final : public IVertexBuffer {
@@ -98,36 +88,6 @@ public:
     }
 };
 
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double secondsPerFigure = 0.5;
-
-// Microseconds of this thread's CPU per call: the fastest of many short batches, as in the line
-// benchmark (other work on the machine slows a batch down, never speeds it up).
-template <typename Body>
-double CpuMicrosPerCall(Body&& body)
-{
-    const double start = ThreadCpuSeconds();
-    long batchCalls = 1;
-    double fastest = 1e30;
-    while (ThreadCpuSeconds() - start < secondsPerFigure) {
-        const double batchStart = ThreadCpuSeconds();
-        for (long k = 0; k < batchCalls; ++k) body();
-        const double batch = ThreadCpuSeconds() - batchStart;
-        if (batch < 1e-3) {
-            batchCalls *= 2;
-            continue;
-        }
-        fastest = std::min(fastest, batch / static_cast<double>(batchCalls));
-    }
-    return fastest * 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,8 +103,7 @@ int main(int argc, char** argv)
         std::uint32_t values, flag;
     };
     for (const Size size : {Size{2048, 0x80000004u}, Size{16384, 0x80000007u}}) {
-        preparedSlope.resize(size.values);
-        for (std::uint32_t i = 0; i < size.values; ++i) preparedSlope[i] = 0.5f / static_cast<float>(1 + i);
+        PrepareSlope(size.values);
         for (const bool all : {false, true}) {
             TTavorin view(platform);
             view.SetAutomaticRendering(false);
@@ -164,7 +123,7 @@ int main(int argc, char** argv)
                 std::printf("frame %8u %-6s not run: the view did not initialise\n", size.values, all ? "all" : "plain");
                 continue;
             }
-            const double micros = CpuMicrosPerCall([&] { view.Render(); });
+            const double micros = CpuMicrosPerCall(secondsPerFigure, [&](long) { view.Render(); });
             std::printf("frame %8u %-6s %12.2f\n", size.values, all ? "all" : "plain", micros);
         }
     }

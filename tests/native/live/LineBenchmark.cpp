@@ -25,6 +25,7 @@
 #include <ctime>
 #include <vector>
 
+#include "BenchmarkTiming.h"
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
 #include "scene/FrequencyLineMesh.h"
@@ -33,27 +34,7 @@
 namespace {
 
 using namespace ondavix;
-
-// A frame that changes every call, as real audio does: a falling slope with a moving peak.
-std::vector<float> preparedSlope;
-
-std::int32_t ONDAVIX_CALL MovingFrame(t_Tavorin_Display, float* data, std::int32_t count)
-{
-    static std::uint32_t frame = 0;
-    ++frame;
-    if (count <= 0) return 1;
-    const auto n = std::min(static_cast<std::size_t>(count), preparedSlope.size());
-    std::memcpy(data, preparedSlope.data(), n * sizeof(float));
-    data[frame % n] += 0.8f;
-    return 1;
-}
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using namespace ondavix::bench;
 
 double secondsPerFigure = 0.5;
 
@@ -80,30 +61,6 @@ std::vector<float> SlopeFrame(std::uint32_t size)
     return values;
 }
 
-// Microseconds of this thread's CPU per call of body: the fastest of many short batches (about a
-// millisecond each) over secondsPerFigure. On a machine shared with other work the other threads
-// slow a batch down (shared caches, a shared core) but never speed it up, so the fastest batch is
-// the cost of the code itself; line and floor are measured alike, so their ratio is fair.
-template <typename Body>
-double CpuMicrosPerCall(Body&& body)
-{
-    const double start = ThreadCpuSeconds();
-    long calls = 0;
-    long batchCalls = 1;
-    double fastest = 1e30;
-    while (ThreadCpuSeconds() - start < secondsPerFigure) {
-        const double batchStart = ThreadCpuSeconds();
-        for (long k = 0; k < batchCalls; ++k) body(calls++);
-        const double batch = ThreadCpuSeconds() - batchStart;
-        if (batch < 1e-3) {
-            batchCalls *= 2; // too short to time well: grow the batch, keep nothing of it
-            continue;
-        }
-        fastest = std::min(fastest, batch / static_cast<double>(batchCalls));
-    }
-    return fastest * 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,8 +74,7 @@ int main(int argc, char** argv)
     for (const std::uint32_t size : {128u, 2048u, 16384u}) {
         const std::size_t vertexCount = size - 1;
         const std::size_t bytes = vertexCount * sizeof(TColorVertex);
-        preparedSlope.resize(size);
-        for (std::uint32_t i = 0; i < size; ++i) preparedSlope[i] = 0.5f / static_cast<float>(1 + i);
+        PrepareSlope(size);
         // The view's blocks, kept from frame to frame as the view keeps them.
         std::vector<float> values(size, 0.0f);
         std::vector<TColorVertex> vertexes(vertexCount);
@@ -129,17 +85,17 @@ int main(int argc, char** argv)
             std::fill(values.begin(), values.end(), 0.0f);
             FetchFFTData(noBass, request, values);
         };
-        const double fetchMicros = CpuMicrosPerCall([&](long) { fetch(); });
+        const double fetchMicros = CpuMicrosPerCall(secondsPerFigure, [&](long) { fetch(); });
         const double vertices =
-            CpuMicrosPerCall([&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); });
-        const double copy = CpuMicrosPerCall([&](long) { std::memcpy(gpuSide.data(), vertexes.data(), bytes); });
+            CpuMicrosPerCall(secondsPerFigure, [&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); });
+        const double copy = CpuMicrosPerCall(secondsPerFigure, [&](long) { std::memcpy(gpuSide.data(), vertexes.data(), bytes); });
         // As a frame builds the plain line: straight into the buffer the GPU reads.
-        const double line = CpuMicrosPerCall([&](long) {
+        const double line = CpuMicrosPerCall(secondsPerFigure, [&](long) {
             fetch();
             BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, gpuSide);
         });
         // The floor: the same bytes written, from a block that changes as a frame's would.
-        const double floor = CpuMicrosPerCall([&](long call) {
+        const double floor = CpuMicrosPerCall(secondsPerFigure, [&](long call) {
             vertexes[static_cast<std::size_t>(call) % vertexCount].y = static_cast<float>(call);
             std::memcpy(gpuSide.data(), vertexes.data(), bytes);
         });
@@ -157,7 +113,7 @@ int main(int argc, char** argv)
                 std::printf("vertices-by-kind %8u %-14s not run: this processor lacks it\n", size, KindWord(kind));
                 continue;
             }
-            const double micros = CpuMicrosPerCall(
+            const double micros = CpuMicrosPerCall(secondsPerFigure,
                 [&](long) { BuildSpectrumVertices(kind, values, 1.0, kSpectrumYellowRed, false, vertexes); });
             std::printf("vertices-by-kind %8u %-14s %12.2f\n", size, KindWord(kind), micros);
         }

@@ -40,7 +40,9 @@ TEST_P(LineUploadStageTest, WritesTheBlockToTheLinesBufferOrMakesIt) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(bench.Ops(), c.ops);
     EXPECT_EQ(bench.line != nullptr, c.bufferAfter);
-    if (!c.ops.empty() && c.ops[0].starts_with("Write(") ) EXPECT_EQ(bench.log.Read().lastLine[2].y, 0.5f);
+    if (!c.ops.empty() && c.ops[0].starts_with("Write(")) {
+        EXPECT_EQ(bench.log.Read().lastLine[2].y, 0.5f);
+    }
 }
 
 constexpr const char* kNoBuffer = "Error: CreateBuffer() FFT vertexes.";

@@ -58,6 +58,7 @@ TEST(SourceValuesStageOptions, OptionsChangedWhileTheSourceSkipsAreDrawnFromTheL
         LineFrame frame = bench.Frame();
         ASSERT_EQ(stage.Run(frame), StageResult::Continue);
     }
+    bench.drawing.builtWith = bench.inputs.options; // as the settings stage after it writes down
     const std::vector<float> lastDrawn{0.25f, 0.5f, 0.75f, 1, 0, 0, 0, 0}; // after the value stages
     drawn.Publish(lastDrawn, std::nullopt);
 
@@ -78,7 +79,10 @@ TEST(SourceValuesStageOptions, OptionsChangedWhileTheSourceSkipsAreDrawnFromTheL
         step.change(bench.inputs.options);
         LineFrame frame = bench.Frame();
         EXPECT_EQ(stage.Run(frame), step.expected);
-        if (step.expected == StageResult::Continue) EXPECT_EQ(bench.values, lastDrawn);
+        if (step.expected == StageResult::Continue) {
+            EXPECT_EQ(bench.values, lastDrawn);
+            bench.drawing.builtWith = bench.inputs.options;
+        }
     }
 }
 
