@@ -6,6 +6,10 @@
 #   bin/fpc-win64 ARGS...   the packaged ppcx64 with the win64 units (-Twin64)
 #   bin/fpc-win32 ARGS...   bin/ppcross386 (runs here, writes i386 code) with the win32 units
 #
+# The units of each target: the run-time library (System, SysUtils, Classes, Windows, Messages,
+# DynLibs, Math, ...) and the packages in ONDAVIX_FPC_UNIT_PACKAGES (StrUtils, Variants,
+# Generics.Collections, fpcunit and what these need).
+#
 # Both compilers write Windows programs with their internal assembler and linker: no binutils of
 # the targets are needed.
 
@@ -13,17 +17,21 @@ ONDAVIX_FPC_VERSION=3.2.2
 ONDAVIX_FPC_CACHE=${ONDAVIX_FPC_CACHE:-/var/cache/ondavix/fpc-$ONDAVIX_FPC_VERSION}
 # Raise when the recipe below changes: an older cache is then made again.
 ONDAVIX_FPC_RECIPE=1
+# Packages of the sources' packages/ folder built for both targets, each after those it needs.
+ONDAVIX_FPC_UNIT_PACKAGES=(rtl-objpas rtl-generics hash paszlib fcl-base fcl-xml libtar fcl-fpcunit)
 ONDAVIX_FPC_PACKAGES=(
   "fp-compiler-$ONDAVIX_FPC_VERSION" "fp-units-rtl-$ONDAVIX_FPC_VERSION"
   "fp-utils-$ONDAVIX_FPC_VERSION" # fpcmake: the sources come with Makefile.fpc only
+  "fp-units-base-$ONDAVIX_FPC_VERSION" # fpmkunit, which builds the packages
   "fpc-source-$ONDAVIX_FPC_VERSION" make
 )
 
 fpc_windows_stamp() { echo "$ONDAVIX_FPC_CACHE/.ondavix-fpc"; }
 
 fpc_windows_stamp_text() {
-  printf 'recipe %s\nfpc %s\n' "$ONDAVIX_FPC_RECIPE" \
-    "$(dpkg-query -W -f='${Version}' "fp-compiler-$ONDAVIX_FPC_VERSION" 2>/dev/null)"
+  printf 'recipe %s\nfpc %s\npackages %s\n' "$ONDAVIX_FPC_RECIPE" \
+    "$(dpkg-query -W -f='${Version}' "fp-compiler-$ONDAVIX_FPC_VERSION" 2>/dev/null)" \
+    "${ONDAVIX_FPC_UNIT_PACKAGES[*]}"
 }
 
 fpc_windows_ready() {
@@ -53,11 +61,13 @@ ensure_fpc_windows() {
   build_fpc_windows
 }
 
-# Runs one build phase quietly into LOG, saying how long it took or how it failed.
+# Runs one build phase (a command or a function) quietly into LOG, saying how long it took or how
+# it failed.
 fpc_windows_phase() {
   local name=$1 log=$2 started=$(date +%s)
   shift 2
-  if ! nice -n 15 "$@" >"$log" 2>&1; then
+  # At low priority: the build shares the machine with test runs.
+  if ! (renice -n 15 -p "$BASHPID" >/dev/null; "$@") >"$log" 2>&1; then
     tail -n 20 "$log"
     echo "fpc: $name failed (log: $log)"
     return 1
@@ -76,10 +86,11 @@ build_fpc_windows() {
     { echo "fpc: no ppcx64 (fp-compiler-$ONDAVIX_FPC_VERSION)"; return 1; }
   [ -d "$sources/rtl" ] && [ -d "$sources/compiler" ] ||
     { echo "fpc: no sources at $sources (fpc-source-$ONDAVIX_FPC_VERSION)"; return 1; }
-  echo "fpc: making the win64 and win32 targets at $cache (once; under a minute)"
+  echo "fpc: making the win64 and win32 targets at $cache (once; one to two minutes)"
   rm -rf "$work" "$cache"
   mkdir -p "$work/src" "$work/bin" "$work/logs" || return 1
-  cp -r "$sources/rtl" "$sources/compiler" "$work/src/" || return 1
+  fpc_windows_phase "sources copied" "$work/logs/copy.log" \
+    cp -r "$sources/rtl" "$sources/compiler" "$work/src/" || return 1
   # The packaged sources hold Pascal files and Makefile.fpc only. Two other inputs of the build:
   # each processor's makefile.cpu, which lists the include files the system unit depends on, and
   # the compiler's English messages, which the compiler package installs beside itself.
@@ -108,13 +119,39 @@ build_fpc_windows() {
   for target in x86_64-win64 i386-win32; do
     mkdir -p "$work/units/$target" &&
       cp -r "$work/src/rtl/units/$target" "$work/units/$target/rtl" || return 1
+    # What fpmake looks for to take an installed package made by a Makefile as a dependency.
+    printf '[package]\nname=rtl\nversion=%s\n' "$ONDAVIX_FPC_VERSION" >"$work/units/$target/rtl/Package.fpc"
   done
+  fpc_windows_phase "packages (${ONDAVIX_FPC_UNIT_PACKAGES[*]})" "$work/logs/packages.log" \
+    fpc_windows_unit_packages "$sources/packages" "$work" "$host_compiler" || return 1
   fpc_windows_wrapper "$work/bin/fpc-win64" "$host_compiler" win64 x86_64-win64
   fpc_windows_wrapper "$work/bin/fpc-win32" '$root/bin/ppcross386' win32 i386-win32
   rm -rf "$work/src"
   fpc_windows_stamp_text >"$work/.ondavix-fpc"
   mv "$work" "$cache" || return 1
   echo "fpc: ready in $(($(date +%s) - started)) s ($(du -sh "$cache" | cut -f1) at $cache)"
+}
+
+# Builds and installs each package with its own fpmake (a program for this machine, made with the
+# machine's own units) into the cache WORK, for both targets.
+fpc_windows_unit_packages() {
+  local sources=$1 work=$2 host_compiler=$3 package target os cpu compiler
+  mkdir -p "$work/src/packages"
+  for package in "${ONDAVIX_FPC_UNIT_PACKAGES[@]}"; do
+    echo "== $package"
+    cp -r "$sources/$package" "$work/src/packages/" || return 1
+    # EventLog's message resource is not among the packaged sources: fcl-base installs without it
+    # (a program that uses EventLog does not link).
+    [ "$package" = fcl-base ] && sed -i '/fclel\.res/d' "$work/src/packages/$package/fpmake.pp"
+    (cd "$work/src/packages/$package" && "$host_compiler" -vew fpmake.pp) || return 1
+    for target in x86_64-win64 i386-win32; do
+      cpu=${target%-*} os=${target#*-} compiler=$host_compiler
+      [ "$cpu" = i386 ] && compiler=$work/bin/ppcross386
+      (cd "$work/src/packages/$package" && ./fpmake install -n "--os=$os" "--cpu=$cpu" \
+        "--compiler=$compiler" "--globalunitdir=$work" "--baseinstalldir=$work" \
+        "--unitinstalldir=$work/units/$target/$package" -T 1) || return 1
+    done
+  done
 }
 
 # A compiler command for one Windows target that finds its units wherever the cache lies. -n: the
@@ -125,7 +162,7 @@ fpc_windows_wrapper() {
 #!/bin/sh
 # Free Pascal for $os programs (made by tools/lib/fpc.sh).
 root=\$(cd "\$(dirname "\$0")/.." && pwd)
-exec "$compiler" -n -T$os "-Fu\$root/units/$target/rtl" "\$@"
+exec "$compiler" -n -T$os "-Fu\$root/units/$target/*" "\$@"
 EOF
   chmod +x "$file"
 }
