@@ -25,13 +25,18 @@ const
 var
   Failures: Integer = 0;
 
+{ Each check says its result at once: output to a pipe is buffered, and a call through the wrong
+  calling convention ends the program a few calls later, taking unwritten lines with it. }
 procedure Check(Holds: Boolean; const What: string);
 begin
-  if not Holds then
+  if Holds then
+    WriteLn('dynload: ok: ', What)
+  else
   begin
     WriteLn('dynload: FAILED: ', What);
     Inc(Failures);
   end;
+  Flush(Output);
 end;
 
 var
@@ -58,19 +63,20 @@ begin
   Bound := Windows.GetTickCount;
   Loaded := GetTicks();
   { Read second, so at most the time between the two calls later (DWORD arithmetic wraps). }
-  Check(Loaded - Bound < 10000, Format('GetTickCount loaded %u, bound %u', [Loaded, Bound]));
+  Check(Loaded - Bound < 10000,
+    Format('GetTickCount loaded %u, bound %u (read first)', [Loaded, Bound]));
 
   for I := Low(MulDivCases) to High(MulDivCases) do
     with MulDivCases[I] do
     begin
       Got := MulDivAt(Number, Numerator, Denominator);
-      Check(Got = Expected, Format('MulDiv(%d, %d, %d) = %d, expected %d',
+      Check(Got = Expected, Format('MulDiv(%d, %d, %d) = %d (expected %d)',
         [Number, Numerator, Denominator, Got, Expected]));
     end;
 
   Check(GetProcAddress(Module, 'NoSuchFunctionAnywhere') = nil,
-    'GetProcAddress found a function that does not exist');
-  Check(LoadLibrary('no-such-library-anywhere.dll') = 0, 'LoadLibrary loaded a DLL that does not exist');
+    'GetProcAddress finds no function that does not exist');
+  Check(LoadLibrary('no-such-library-anywhere.dll') = 0, 'LoadLibrary loads no DLL that does not exist');
   FreeLibrary(Module);
 
   WriteLn(Format('dynload: %d-bit program, GetTickCount loaded = %u, %d MulDiv cases, %d failed',
