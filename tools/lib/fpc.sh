@@ -58,7 +58,17 @@ ensure_fpc_windows() {
         apt-get install -y -q --no-install-recommends "${missing[@]}"; } || return 1
     echo "fpc: packages installed in $(($(date +%s) - started)) s"
   fi
-  build_fpc_windows
+  # One build at a time: work trees that find the cache missing together would each remove the
+  # other's half-made one. The one that waited finds the cache ready.
+  mkdir -p "$(dirname "$ONDAVIX_FPC_CACHE")" || return 1
+  (
+    flock 8 || exit 1
+    if fpc_windows_ready; then
+      echo "fpc: Windows targets made meanwhile at $ONDAVIX_FPC_CACHE"
+    else
+      build_fpc_windows
+    fi
+  ) 8>"$ONDAVIX_FPC_CACHE.lock"
 }
 
 # Runs one build phase (a command or a function) quietly into LOG, saying how long it took or how
