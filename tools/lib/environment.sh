@@ -3,6 +3,7 @@
 
 source "$here/tools/lib/wine-runtime.sh"
 source "$here/tools/lib/dxvk.sh"
+source "$here/tools/lib/fpc.sh"
 
 # Everything a build, a test or the fuzzer uses; anything missing runs tools/setup, and a setup that
 # still leaves something missing stops the run (a missing tool is never a silent skip).
@@ -11,10 +12,11 @@ ensure_setup() {
     local tool missing=()
     for tool in cmake ninja g++ clang x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
       x86_64-w64-mingw32-objdump debootstrap Xvfb xauth xdpyinfo xwininfo xdotool import convert sox \
-      llvm-dlltool llvm-nm llvm-readobj zip unzip; do
+      llvm-dlltool llvm-nm llvm-readobj zip unzip mcs mono; do
       command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
     done
     [ -d /usr/src/googletest ] || missing+=(googletest)
+    fpc_windows_ready || missing+=("Free Pascal for Windows")
     wine_runtime_ready || missing+=("Wine runtime")
     wine_runtime_ready && ! dxvk_ready && missing+=(DXVK)
     echo "${missing[*]}"

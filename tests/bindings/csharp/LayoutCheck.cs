@@ -1,0 +1,200 @@
+// The C# binding's records as the marshaller lays them out, against the C layout written down in
+// tests/abi/interface.txt (64-bit and 32-bit numbers; the running process's width is checked), and
+// its imports against the library's export list. One case per record and one for the exports; a
+// line per check, and a GoogleTest-style XML report where GTEST_OUTPUT asks for one, so that the
+// test runner counts the cases. Exit code 0 when every case passed.
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Linq;
+using System.Reflection;
+using System.Runtime.InteropServices;
+using Ondavix;
+
+static class LayoutCheck
+{
+    struct Expected
+    {
+        public string Field; // null for the record's size
+        public int Win64, Win32;
+        public Expected(string field, int win64, int win32) { Field = field; Win64 = win64; Win32 = win32; }
+    }
+
+    // The C records: size first, then every field in declaration order.
+    static readonly Dictionary<Type, Expected[]> Layouts = new Dictionary<Type, Expected[]>
+    {
+        { typeof(CreateParams), new[] {
+            new Expected(null, 16, 8),
+            new Expected("ParentWindow", 0, 0), new Expected("Antialiasing", 8, 4) } },
+        { typeof(Params), new[] {
+            new Expected(null, 104, 88),
+            new Expected("Device", 0, 0), new Expected("DeviceContext", 8, 4), new Expected("GFXZoom", 16, 8),
+            new Expected("GFXScroll", 24, 16), new Expected("GFXAmplitude", 32, 24), new Expected("ShowText", 40, 32),
+            new Expected("FontSize", 44, 36), new Expected("FontColor", 48, 40), new Expected("ShowGridLines", 52, 44),
+            new Expected("GradientGrid", 56, 48), new Expected("SpectrumBackColor", 60, 52),
+            new Expected("CustomSampleRate", 64, 56), new Expected("OnNeedFFTData", 72, 60),
+            new Expected("PanelColor", 80, 64), new Expected("BackgroundColorText", 84, 68),
+            new Expected("GridColor", 88, 72), new Expected("SpectrumColor", 92, 76),
+            new Expected("BorderStyle", 96, 80), new Expected("BASSFFTFlag", 100, 84) } },
+        { typeof(Options), new[] {
+            new Expected(null, 128, 128),
+            new Expected("Size", 0, 0), new Expected("FrequencyScale", 4, 4), new Expected("LowFrequency", 8, 8),
+            new Expected("HighFrequency", 16, 16), new Expected("AttackMs", 24, 24), new Expected("ReleaseMs", 32, 32),
+            new Expected("PeakHold", 40, 40), new Expected("PeakColor", 44, 44), new Expected("PeakHoldMs", 48, 48),
+            new Expected("PeakFallDbPerSecond", 56, 56), new Expected("HistoryLines", 64, 64),
+            new Expected("Reserved", 68, 68), new Expected("AmplitudeScale", 72, 72), new Expected("Weighting", 76, 76),
+            new Expected("MinDb", 80, 80), new Expected("MaxDb", 88, 88), new Expected("LevelOffsetDb", 96, 96),
+            new Expected("BandsPerOctave", 104, 104), new Expected("Reserved2", 108, 108),
+            new Expected("FrameRateLimit", 112, 112), new Expected("VSync", 116, 116),
+            new Expected("IdleWhenSilent", 120, 120), new Expected("Reserved3", 124, 124) } },
+        { typeof(SpectrumPoint), new[] {
+            new Expected(null, 40, 40),
+            new Expected("FrequencyHz", 0, 0), new Expected("LowHz", 8, 8), new Expected("HighHz", 16, 16),
+            new Expected("LevelDb", 24, 24), new Expected("PeakDb", 32, 32) } },
+    };
+
+    // The library's exports by their undecorated names, with the 32-bit stdcall argument bytes.
+    static readonly Dictionary<string, int> Exports = new Dictionary<string, int>
+    {
+        { "Tavorin_Create", 4 }, { "Tavorin_Free", 4 }, { "Tavorin_SetChannel", 12 }, { "Tavorin_GetChannel", 4 },
+        { "Tavorin_ReAlign", 8 }, { "Tavorin_GetParams", 8 }, { "Tavorin_SetParams", 8 },
+        { "Tavorin_ReInitialize", 4 }, { "Tavorin_GetOptions", 8 }, { "Tavorin_SetOptions", 8 },
+        { "Tavorin_GetValueAt", 20 }, { "Tavorin_GetSpectrum", 12 },
+    };
+
+    class Case
+    {
+        public string Name;
+        public List<string> Failures = new List<string>();
+    }
+
+    static readonly List<Case> Cases = new List<Case>();
+
+    static void Check(Case c, bool holds, string what)
+    {
+        Console.WriteLine((holds ? "  ok   " : "  FAIL ") + c.Name + ": " + what);
+        if (!holds)
+            c.Failures.Add(what);
+    }
+
+    static void CheckRecord(Type type, Expected[] layout)
+    {
+        bool wide = IntPtr.Size == 8;
+        var c = new Case { Name = type.Name };
+        Cases.Add(c);
+        int size = Marshal.SizeOf(type);
+        int expectedSize = wide ? layout[0].Win64 : layout[0].Win32;
+        Check(c, size == expectedSize, string.Format("Marshal.SizeOf = {0}, C has {1}", size, expectedSize));
+
+        string[] declared = type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance)
+            .Select(f => f.Name).ToArray();
+        string[] written = layout.Skip(1).Select(e => e.Field).ToArray();
+        Check(c, declared.SequenceEqual(written), string.Format("fields [{0}], C has [{1}]",
+            string.Join(", ", declared), string.Join(", ", written)));
+        foreach (Expected e in layout.Skip(1))
+        {
+            if (!declared.Contains(e.Field))
+                continue;
+            int offset = (int)Marshal.OffsetOf(type, e.Field);
+            int expected = wide ? e.Win64 : e.Win32;
+            Check(c, offset == expected, string.Format("{0} at {1}, C has {2}", e.Field, offset, expected));
+        }
+    }
+
+    // Every import is stdcall with an exact, undecorated name; the callback type is stdcall; the
+    // 32-bit argument bytes (4 per int, handle or pointer, 8 per double) match the export's.
+    static void CheckExports()
+    {
+        var c = new Case { Name = "Exports" };
+        Cases.Add(c);
+        var imports = typeof(NativeMethods).GetMethods(BindingFlags.Public | BindingFlags.Static)
+            .Where(m => m.Attributes.HasFlag(MethodAttributes.PinvokeImpl)).ToArray();
+        var names = imports.Select(m => m.Name).OrderBy(n => n, StringComparer.Ordinal).ToArray();
+        var wanted = Exports.Keys.OrderBy(n => n, StringComparer.Ordinal).ToArray();
+        Check(c, names.SequenceEqual(wanted), string.Format("imports [{0}], exports [{1}]",
+            string.Join(", ", names), string.Join(", ", wanted)));
+        foreach (MethodInfo m in imports)
+        {
+            var import = (DllImportAttribute)Attribute.GetCustomAttribute(m, typeof(DllImportAttribute));
+            if (import == null)
+            {
+                // Some runtimes keep the import only as metadata flags: read them from the method.
+                Check(c, false, m.Name + ": no DllImport attribute readable");
+                continue;
+            }
+            Check(c, import.Value == "Ondavix.dll", m.Name + " from " + import.Value);
+            Check(c, import.CallingConvention == CallingConvention.StdCall, m.Name + " is " + import.CallingConvention);
+            Check(c, import.ExactSpelling && (import.EntryPoint == null || import.EntryPoint == m.Name),
+                m.Name + " resolved exactly by its own name");
+            int bytes = m.GetParameters().Sum(p => ArgumentBytes32(p));
+            int expected;
+            if (Exports.TryGetValue(m.Name, out expected))
+                Check(c, bytes == expected, string.Format("{0}@{1} in 32-bit, the export is @{2}", m.Name, bytes, expected));
+        }
+        var callback = (UnmanagedFunctionPointerAttribute)Attribute.GetCustomAttribute(typeof(OnNeedFFTData),
+            typeof(UnmanagedFunctionPointerAttribute));
+        Check(c, callback != null && callback.CallingConvention == CallingConvention.StdCall,
+            "the frame callback is stdcall");
+        Check(c, Options.Create().Size == 128, "Options.Create() fills Size with 128");
+    }
+
+    // Bytes one argument takes on the 32-bit stack: doubles 8, everything else passed here (ints,
+    // handles, pointers, ref/out records and arrays) 4.
+    static int ArgumentBytes32(ParameterInfo p)
+    {
+        return p.ParameterType == typeof(double) ? 8 : 4;
+    }
+
+    static string Xml(string s)
+    {
+        return s.Replace("&", "&amp;").Replace("<", "&lt;").Replace(">", "&gt;").Replace("\"", "&quot;");
+    }
+
+    // GTEST_OUTPUT=xml:FOLDER/ names a folder for PROGRAM.xml, xml:FILE the file itself.
+    static void WriteReport(string program)
+    {
+        string setting = Environment.GetEnvironmentVariable("GTEST_OUTPUT") ?? "";
+        if (!setting.StartsWith("xml:"))
+            return;
+        string target = setting.Substring(4);
+        if (target.Length == 0 || target.EndsWith("/") || target.EndsWith("\\"))
+            target += program + ".xml";
+        string folder = Path.GetDirectoryName(target);
+        if (!string.IsNullOrEmpty(folder))
+            Directory.CreateDirectory(folder);
+        int failed = Cases.Count(c => c.Failures.Count > 0);
+        using (var w = new StreamWriter(target))
+        {
+            w.WriteLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+            w.WriteLine("<testsuites tests=\"{0}\" failures=\"{1}\" disabled=\"0\" errors=\"0\" name=\"AllTests\">",
+                Cases.Count, failed);
+            w.WriteLine("  <testsuite name=\"CSharpLayout\" tests=\"{0}\" failures=\"{1}\" disabled=\"0\" errors=\"0\">",
+                Cases.Count, failed);
+            foreach (Case c in Cases)
+            {
+                if (c.Failures.Count == 0)
+                    w.WriteLine("    <testcase name=\"{0}\" classname=\"CSharpLayout\" status=\"run\" result=\"completed\"/>",
+                        Xml(c.Name));
+                else
+                    w.WriteLine("    <testcase name=\"{0}\" classname=\"CSharpLayout\" status=\"run\" result=\"completed\">" +
+                        "<failure message=\"{1}\"/></testcase>", Xml(c.Name), Xml(string.Join("; ", c.Failures)));
+            }
+            w.WriteLine("  </testsuite>");
+            w.WriteLine("</testsuites>");
+        }
+    }
+
+    static int Main()
+    {
+        Console.WriteLine("C# binding layout, {0}-bit process", IntPtr.Size * 8);
+        foreach (var record in Layouts)
+            CheckRecord(record.Key, record.Value);
+        CheckExports();
+        foreach (Case c in Cases)
+            Console.WriteLine("{0} CSharpLayout.{1}", c.Failures.Count == 0 ? "[       OK ]" : "[  FAILED  ]", c.Name);
+        WriteReport(Path.GetFileNameWithoutExtension(Assembly.GetExecutingAssembly().Location));
+        int failedCount = Cases.Count(c => c.Failures.Count > 0);
+        Console.WriteLine("[==========] {0} cases, {1} failed", Cases.Count, failedCount);
+        return failedCount == 0 ? 0 : 1;
+    }
+}
