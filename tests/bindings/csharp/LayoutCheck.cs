@@ -17,40 +17,46 @@ static class LayoutCheck
     {
         public string Field; // null for the record's size
         public int Win64, Win32;
-        public Expected(string field, int win64, int win32) { Field = field; Win64 = win64; Win32 = win32; }
+        public int Bytes;    // the C field's size; Pointer for a pointer or handle
+        public Expected(string field, int win64, int win32, int bytes)
+        {
+            Field = field; Win64 = win64; Win32 = win32; Bytes = bytes;
+        }
     }
+
+    const int Pointer = -1;
 
     // The C records: size first, then every field in declaration order.
     static readonly Dictionary<Type, Expected[]> Layouts = new Dictionary<Type, Expected[]>
     {
         { typeof(CreateParams), new[] {
-            new Expected(null, 16, 8),
-            new Expected("ParentWindow", 0, 0), new Expected("Antialiasing", 8, 4) } },
+            new Expected(null, 16, 8, 0),
+            new Expected("ParentWindow", 0, 0, Pointer), new Expected("Antialiasing", 8, 4, 4) } },
         { typeof(Params), new[] {
-            new Expected(null, 104, 88),
-            new Expected("Device", 0, 0), new Expected("DeviceContext", 8, 4), new Expected("GFXZoom", 16, 8),
-            new Expected("GFXScroll", 24, 16), new Expected("GFXAmplitude", 32, 24), new Expected("ShowText", 40, 32),
-            new Expected("FontSize", 44, 36), new Expected("FontColor", 48, 40), new Expected("ShowGridLines", 52, 44),
-            new Expected("GradientGrid", 56, 48), new Expected("SpectrumBackColor", 60, 52),
-            new Expected("CustomSampleRate", 64, 56), new Expected("OnNeedFFTData", 72, 60),
-            new Expected("PanelColor", 80, 64), new Expected("BackgroundColorText", 84, 68),
-            new Expected("GridColor", 88, 72), new Expected("SpectrumColor", 92, 76),
-            new Expected("BorderStyle", 96, 80), new Expected("BASSFFTFlag", 100, 84) } },
+            new Expected(null, 104, 88, 0),
+            new Expected("Device", 0, 0, Pointer), new Expected("DeviceContext", 8, 4, Pointer), new Expected("GFXZoom", 16, 8, 8),
+            new Expected("GFXScroll", 24, 16, 8), new Expected("GFXAmplitude", 32, 24, 8), new Expected("ShowText", 40, 32, 4),
+            new Expected("FontSize", 44, 36, 4), new Expected("FontColor", 48, 40, 4), new Expected("ShowGridLines", 52, 44, 4),
+            new Expected("GradientGrid", 56, 48, 4), new Expected("SpectrumBackColor", 60, 52, 4),
+            new Expected("CustomSampleRate", 64, 56, 4), new Expected("OnNeedFFTData", 72, 60, Pointer),
+            new Expected("PanelColor", 80, 64, 4), new Expected("BackgroundColorText", 84, 68, 4),
+            new Expected("GridColor", 88, 72, 4), new Expected("SpectrumColor", 92, 76, 4),
+            new Expected("BorderStyle", 96, 80, 4), new Expected("BASSFFTFlag", 100, 84, 4) } },
         { typeof(Options), new[] {
-            new Expected(null, 128, 128),
-            new Expected("Size", 0, 0), new Expected("FrequencyScale", 4, 4), new Expected("LowFrequency", 8, 8),
-            new Expected("HighFrequency", 16, 16), new Expected("AttackMs", 24, 24), new Expected("ReleaseMs", 32, 32),
-            new Expected("PeakHold", 40, 40), new Expected("PeakColor", 44, 44), new Expected("PeakHoldMs", 48, 48),
-            new Expected("PeakFallDbPerSecond", 56, 56), new Expected("HistoryLines", 64, 64),
-            new Expected("Reserved", 68, 68), new Expected("AmplitudeScale", 72, 72), new Expected("Weighting", 76, 76),
-            new Expected("MinDb", 80, 80), new Expected("MaxDb", 88, 88), new Expected("LevelOffsetDb", 96, 96),
-            new Expected("BandsPerOctave", 104, 104), new Expected("Reserved2", 108, 108),
-            new Expected("FrameRateLimit", 112, 112), new Expected("VSync", 116, 116),
-            new Expected("IdleWhenSilent", 120, 120), new Expected("Reserved3", 124, 124) } },
+            new Expected(null, 128, 128, 0),
+            new Expected("Size", 0, 0, 4), new Expected("FrequencyScale", 4, 4, 4), new Expected("LowFrequency", 8, 8, 8),
+            new Expected("HighFrequency", 16, 16, 8), new Expected("AttackMs", 24, 24, 8), new Expected("ReleaseMs", 32, 32, 8),
+            new Expected("PeakHold", 40, 40, 4), new Expected("PeakColor", 44, 44, 4), new Expected("PeakHoldMs", 48, 48, 8),
+            new Expected("PeakFallDbPerSecond", 56, 56, 8), new Expected("HistoryLines", 64, 64, 4),
+            new Expected("Reserved", 68, 68, 4), new Expected("AmplitudeScale", 72, 72, 4), new Expected("Weighting", 76, 76, 4),
+            new Expected("MinDb", 80, 80, 8), new Expected("MaxDb", 88, 88, 8), new Expected("LevelOffsetDb", 96, 96, 8),
+            new Expected("BandsPerOctave", 104, 104, 4), new Expected("Reserved2", 108, 108, 4),
+            new Expected("FrameRateLimit", 112, 112, 4), new Expected("VSync", 116, 116, 4),
+            new Expected("IdleWhenSilent", 120, 120, 4), new Expected("Reserved3", 124, 124, 4) } },
         { typeof(SpectrumPoint), new[] {
-            new Expected(null, 40, 40),
-            new Expected("FrequencyHz", 0, 0), new Expected("LowHz", 8, 8), new Expected("HighHz", 16, 16),
-            new Expected("LevelDb", 24, 24), new Expected("PeakDb", 32, 32) } },
+            new Expected(null, 40, 40, 0),
+            new Expected("FrequencyHz", 0, 0, 8), new Expected("LowHz", 8, 8, 8), new Expected("HighHz", 16, 16, 8),
+            new Expected("LevelDb", 24, 24, 8), new Expected("PeakDb", 32, 32, 8) } },
     };
 
     // The library's exports by their undecorated names, with the 32-bit stdcall argument bytes.
@@ -98,6 +104,10 @@ static class LayoutCheck
             int offset = (int)Marshal.OffsetOf(type, e.Field);
             int expected = wide ? e.Win64 : e.Win32;
             Check(c, offset == expected, string.Format("{0} at {1}, C has {2}", e.Field, offset, expected));
+            // The width too: a field one size too wide can still sit at every offset of one width.
+            int bytes = Marshal.SizeOf(type.GetField(e.Field).FieldType);
+            int expectedBytes = e.Bytes == Pointer ? IntPtr.Size : e.Bytes;
+            Check(c, bytes == expectedBytes, string.Format("{0} takes {1} bytes, C has {2}", e.Field, bytes, expectedBytes));
         }
     }
 

@@ -261,8 +261,8 @@ begin
   Result := 1;
 end;
 
-{ The loudest line value under any point of the host's client area (GetValueAt), into LoudestHz
-  and LoudestDb; -1000 dB when no point is on the line. }
+{ The loudest line value under any point of the host's client area (GetValueAt, every column and
+  every second row), into LoudestHz and LoudestDb; -1000 dB when no point is on the line. }
 procedure ReadLoudest;
 var
   Client: TRect;
@@ -285,7 +285,8 @@ begin
         LoudestDb := Db;
         LoudestHz := Hz;
       end;
-      Inc(X, 2);
+      { Every column: a single value stands in one column only. }
+      Inc(X);
     end;
     Inc(Y, 2);
   end;
@@ -467,6 +468,8 @@ end;
 { A playing 1 kHz stream of the engine, bound to the view, is drawn: its loudest point reads near
   1 kHz (the FFT's bins and the pixel columns are each well under 200 Hz wide here). }
 procedure EngineChannel(var Stream: HSTREAM);
+var
+  Drawn: Boolean;
 begin
   BeginCase('EngineChannel');
   { Device 0: the engine's no-sound device, which plays in time without a sound card. }
@@ -476,7 +479,8 @@ begin
   Check(BASS_ChannelPlay(Stream, 0) <> 0, Format('BASS_ChannelPlay failed, error %d', [BASS_ErrorGetCode]));
   Check(OndavixSetChannel(View, Stream, -1) = -1, 'SetChannel');
   Check(OndavixGetChannel(View) = Stream, Format('GetChannel gave %u, bound %u', [OndavixGetChannel(View), Stream]));
-  Check(PumpUntil(ToneIsDrawn, WaitLimitMs), Format('no tone drawn; loudest point %.1f dB', [LoudestDb]));
+  Drawn := PumpUntil(ToneIsDrawn, WaitLimitMs);
+  Check(Drawn, Format('no tone drawn; loudest point %.1f dB', [LoudestDb]));
   Say(Format('  loudest point: %.1f Hz, %.1f dB', [LoudestHz, LoudestDb]));
   Check(Abs(LoudestHz - ToneHz) < 200.0, Format('the 1 kHz tone reads loudest at %.1f Hz', [LoudestHz]));
   EndCase;
@@ -505,7 +509,6 @@ begin
   Changed.BorderStyle := 1;
   Changed.BASSFFTFlag := $80000003;
   Check(OndavixSetParams(View, @Changed) = -1, 'SetParams');
-  Check(OndavixReInitialize(View) = -1, 'ReInitialize');
   PumpMessages;
   FillChar(After, SizeOf(After), 0);
   Check(OndavixGetParams(View, @After) = -1, 'GetParams after SetParams');
@@ -520,6 +523,10 @@ begin
   { The fields beside the callback pointer, where a wrong padding would shift them. }
   Check(After.CustomSampleRate = Before.CustomSampleRate, Format('CustomSampleRate %d', [After.CustomSampleRate]));
   Check(After.BASSFFTFlag <> 0, 'the last field reads 0');
+  { The renderer rebuilt with the new colours and grid; the panel takes the caption background
+    colour then (PanelColor is not kept across it). }
+  Check(OndavixReInitialize(View) = -1, 'ReInitialize');
+  PumpMessages;
   Check(OndavixSetParams(View, @Before) = -1, 'SetParams back');
   EndCase;
 end;
@@ -617,6 +624,7 @@ procedure FrameCallback;
 var
   P: t_Tavorin_Params;
   ExpectedHz: Double;
+  Drawn: Boolean;
 begin
   BeginCase('FrameCallback');
   Check(OndavixSetChannel(View, 0, -1) = -1, 'SetChannel(0) to unbind');
@@ -628,7 +636,8 @@ begin
   Say(Format('  callback called %d times, %d values a frame', [FrameCalls, FrameValuesCount]));
   Check(FrameDisplay = View, 'the callback was given another view handle');
   Check(FrameValuesCount > 0, Format('the callback was given %d values', [FrameValuesCount]));
-  Check(PumpUntil(FrameIsDrawn, WaitLimitMs), Format('the frame is not drawn; loudest point %.1f dB', [LoudestDb]));
+  Drawn := PumpUntil(FrameIsDrawn, WaitLimitMs);
+  Check(Drawn, Format('the frame is not drawn; loudest point %.1f dB', [LoudestDb]));
   ExpectedHz := CallbackSampleRate / 2 / FramePeakIndexDivisor;
   Say(Format('  loudest point: %.1f Hz, %.1f dB (expected %.0f Hz, 0 dB)', [LoudestHz, LoudestDb, ExpectedHz]));
   Check(Abs(LoudestHz - ExpectedHz) < 0.05 * ExpectedHz, Format('loudest at %.1f Hz', [LoudestHz]));
@@ -706,6 +715,9 @@ var
 begin
   try
     Say(Format('Ondavix Pascal host, %d-bit', [SizeOf(Pointer) * 8]));
+    { As the unit asks of every Pascal host: Free Pascal and Delphi start with floating-point
+      exceptions unmasked, and the Direct3D device made in Tavorin_Create ends such a process. }
+    SetExceptionMask([exInvalidOp, exDenormalized, exZeroDivide, exOverflow, exUnderflow, exPrecision]);
     RecordLayout;
     Loader;
     if OndavixLoaded then
