@@ -96,7 +96,7 @@ build_fpc_windows() {
     { echo "fpc: no ppcx64 (fp-compiler-$ONDAVIX_FPC_VERSION)"; return 1; }
   [ -d "$sources/rtl" ] && [ -d "$sources/compiler" ] ||
     { echo "fpc: no sources at $sources (fpc-source-$ONDAVIX_FPC_VERSION)"; return 1; }
-  echo "fpc: making the win64 and win32 targets at $cache (once; one to two minutes)"
+  echo "fpc: making the win64 and win32 targets at $cache (once; two to six minutes)"
   rm -rf "$work" "$cache"
   mkdir -p "$work/src" "$work/bin" "$work/logs" || return 1
   fpc_windows_phase "sources copied" "$work/logs/copy.log" \
