@@ -23,6 +23,9 @@ namespace Ondavix
         public const int WeightingNone = 0;        // TAVORIN_WEIGHTING_NONE
         public const int WeightingA = 1;           // TAVORIN_WEIGHTING_A
         public const int WeightingC = 2;           // TAVORIN_WEIGHTING_C
+        public const int OptionsSize1_0 = 72;      // TAVORIN_OPTIONS_SIZE_1_0: up to Reserved
+        public const int OptionsSizeLevels = 112;  // TAVORIN_OPTIONS_SIZE_LEVELS: up to Reserved2
+        public const int OptionsSizePacing = 128;  // TAVORIN_OPTIONS_SIZE_PACING: up to Reserved3
         public const int True = -1;                // what the library writes and returns for success
         public const int False = 0;
     }
@@ -78,9 +81,10 @@ namespace Ondavix
     }
 
     // Options beyond the parameter record: 128 bytes at both widths. Size names the layout the
-    // host was built with (Options.Create() fills it); the library also takes the older sizes 72
-    // and 112. Get, change a few fields, set: SetOptions checks every field first and applies all
-    // or nothing.
+    // host was built with (Options.Create() fills it). The library knows three layouts, each a
+    // prefix of the next (Constants.OptionsSize*): Get writes only the fields the size covers, Set
+    // leaves the fields beyond it as they are; any other size fails with 0. Get, change a few
+    // fields, set: SetOptions checks every field first and applies all or nothing.
     [StructLayout(LayoutKind.Sequential, Pack = 8)]
     public struct Options
     {
@@ -96,16 +100,18 @@ namespace Ondavix
         public double PeakFallDbPerSecond; // how fast it falls then; default 20
         public int HistoryLines;           // earlier lines drawn behind the newest, 0 (default) .. 128
         public int Reserved;               // 0
+        // From here on, a 112-byte record
         public int AmplitudeScale;         // Constants.AmplitudeLinear (default) or AmplitudeDb
         public int Weighting;              // Constants.WeightingNone (default), WeightingA or WeightingC
-        public double MinDb;               // bottom of the dB scale; default -90
-        public double MaxDb;               // top of the dB scale; default 0
-        public double LevelOffsetDb;       // added to every level; default 0
-        public int BandsPerOctave;         // 0 (default) = the FFT's own bins
+        public double MinDb;               // dB at the base line in dB scale; default -90, < MaxDb
+        public double MaxDb;               // dB at the top of the grid; default 0
+        public double LevelOffsetDb;       // added to every level (calibration); default 0
+        public int BandsPerOctave;         // 0 (default: the line), 1, 3, 6, 12 or 24
         public int Reserved2;              // 0
-        public int FrameRateLimit;         // frames per second at most; 0 (default) = no limit
-        public int VSync;                  // boolean: present in step with the display; default off
-        public int IdleWhenSilent;         // boolean: draw nothing new while silent; default off
+        // From here on, a 128-byte record
+        public int FrameRateLimit;         // frames per second; 0 (default) = a frame, then 10 ms
+        public int VSync;                  // boolean: present on the display's refresh; default off
+        public int IdleWhenSilent;         // boolean: stop presenting while the line stays the same
         public int Reserved3;              // 0
 
         // A record with Size filled in, ready for GetOptions.

@@ -94,12 +94,17 @@ const
   TAVORIN_WEIGHTING_NONE = 0;
   TAVORIN_WEIGHTING_A = 1;
   TAVORIN_WEIGHTING_C = 2;
+  TAVORIN_OPTIONS_SIZE_1_0 = 72;     { up to Reserved }
+  TAVORIN_OPTIONS_SIZE_LEVELS = 112; { up to Reserved2 }
+  TAVORIN_OPTIONS_SIZE_PACING = 128; { up to Reserved3: SizeOf(t_Tavorin_Options) }
 
 type
   { Options beyond the parameter record. Size names the layout the host was built with: set it to
-    SizeOf(t_Tavorin_Options) before Tavorin_GetOptions or Tavorin_SetOptions (the library also
-    takes the older sizes 72 and 112, which end before the fields they lack). Get, change a few
-    fields, set: Tavorin_SetOptions checks every field first and applies all or nothing. }
+    SizeOf(t_Tavorin_Options) before Tavorin_GetOptions or Tavorin_SetOptions. The library knows
+    three layouts, each a prefix of the next (TAVORIN_OPTIONS_SIZE_*): Get writes only the fields
+    the size covers, Set leaves the fields beyond it as they are; any other size fails with 0 and
+    changes nothing. Get, change a few fields, set: Tavorin_SetOptions checks every field first and
+    applies all or nothing. }
   t_Tavorin_Options = packed record
     Size: UInt32;                 { SizeOf(t_Tavorin_Options) }
     FrequencyScale: Int32;        { TAVORIN_SCALE_LINEAR (default) or _LOGARITHMIC }
@@ -113,16 +118,18 @@ type
     PeakFallDbPerSecond: Double;  { how fast it falls then; default 20 }
     HistoryLines: Int32;          { earlier lines drawn behind the newest, 0 (default) .. 128 }
     Reserved: Int32;              { 0 }
+    { From here on, a 112-byte record }
     AmplitudeScale: Int32;        { TAVORIN_AMPLITUDE_LINEAR (default) or _DB }
     Weighting: Int32;             { TAVORIN_WEIGHTING_NONE (default), _A or _C }
-    MinDb: Double;                { bottom of the dB scale; default -90 }
-    MaxDb: Double;                { top of the dB scale; default 0 }
-    LevelOffsetDb: Double;        { added to every level; default 0 }
-    BandsPerOctave: Int32;        { 0 (default) = the FFT's own bins }
+    MinDb: Double;                { dB at the base line in dB scale; default -90, < MaxDb }
+    MaxDb: Double;                { dB at the top of the grid; default 0 }
+    LevelOffsetDb: Double;        { added to every level (calibration); default 0 }
+    BandsPerOctave: Int32;        { 0 (default: the line), 1, 3, 6, 12 or 24 }
     Reserved2: Int32;             { 0 }
-    FrameRateLimit: Int32;        { frames per second at most; 0 (default) = no limit }
-    VSync: Int32;                 { boolean: present in step with the display; default off }
-    IdleWhenSilent: Int32;        { boolean: draw nothing new while the input is silent; default off }
+    { From here on, a 128-byte record }
+    FrameRateLimit: Int32;        { frames per second; 0 (default) = a frame, then 10 ms }
+    VSync: Int32;                 { boolean: present on the display's refresh; default off }
+    IdleWhenSilent: Int32;        { boolean: stop presenting while the line stays the same }
     Reserved3: Int32;             { 0 }
   end;
   Pt_Tavorin_Options = ^t_Tavorin_Options;

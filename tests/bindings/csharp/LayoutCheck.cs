@@ -68,6 +68,15 @@ static class LayoutCheck
         { "Tavorin_GetValueAt", 20 }, { "Tavorin_GetSpectrum", 12 },
     };
 
+    // The header's constants.
+    static readonly Dictionary<string, int> ConstantValues = new Dictionary<string, int>
+    {
+        { "ScaleLinear", 0 }, { "ScaleLogarithmic", 1 }, { "MaxHistoryLines", 128 }, { "AmplitudeLinear", 0 },
+        { "AmplitudeDb", 1 }, { "WeightingNone", 0 }, { "WeightingA", 1 }, { "WeightingC", 2 },
+        { "OptionsSize1_0", 72 }, { "OptionsSizeLevels", 112 }, { "OptionsSizePacing", 128 },
+        { "True", -1 }, { "False", 0 },
+    };
+
     class Case
     {
         public string Name;
@@ -148,6 +157,22 @@ static class LayoutCheck
         Check(c, Options.Create().Size == 128, "Options.Create() fills Size with 128");
     }
 
+    static void CheckConstants()
+    {
+        var c = new Case { Name = "Constants" };
+        Cases.Add(c);
+        var declared = typeof(Constants).GetFields(BindingFlags.Public | BindingFlags.Static)
+            .ToDictionary(f => f.Name, f => (int)f.GetValue(null));
+        Check(c, declared.Keys.OrderBy(n => n).SequenceEqual(ConstantValues.Keys.OrderBy(n => n)),
+            "constants [" + string.Join(", ", declared.Keys) + "]");
+        foreach (var constant in ConstantValues)
+        {
+            int value;
+            if (declared.TryGetValue(constant.Key, out value))
+                Check(c, value == constant.Value, string.Format("{0} = {1}, C has {2}", constant.Key, value, constant.Value));
+        }
+    }
+
     // Bytes one argument takes on the 32-bit stack: doubles 8, everything else passed here (ints,
     // handles, pointers, ref/out records and arrays) 4.
     static int ArgumentBytes32(ParameterInfo p)
@@ -200,6 +225,7 @@ static class LayoutCheck
         foreach (var record in Layouts)
             CheckRecord(record.Key, record.Value);
         CheckExports();
+        CheckConstants();
         foreach (Case c in Cases)
             Console.WriteLine("{0} CSharpLayout.{1}", c.Failures.Count == 0 ? "[       OK ]" : "[  FAILED  ]", c.Name);
         WriteReport(Path.GetFileNameWithoutExtension(Assembly.GetExecutingAssembly().Location));

@@ -536,13 +536,17 @@ begin
   Result := CompareMem(@A, @B, SizeOf(A));
 end;
 
-{ The documented defaults, a round trip of the fields this build draws, a record of the oldest size
-  (72 bytes) that leaves the rest of a larger buffer alone, and a size the library does not know. }
+{ The documented defaults, a round trip of the fields this build draws (the newer ones at their
+  defaults: the library refuses other values until it draws them), records of the older sizes
+  that leave the rest of a larger buffer alone, and a size the library does not know. }
 procedure OptionsRecord;
+const
+  OlderSizes: array[0..1] of UInt32 = (TAVORIN_OPTIONS_SIZE_1_0, TAVORIN_OPTIONS_SIZE_LEVELS);
 var
   Defaults, Changed, After, Old: t_Tavorin_Options;
   Tail: PByte;
-  I: Integer;
+  I, SizeIndex: Integer;
+  OldSize: UInt32;
   TailKept: Boolean;
 begin
   BeginCase('OptionsRecord');
@@ -588,21 +592,25 @@ begin
     [After.FrequencyScale, After.LowFrequency, After.HighFrequency, After.PeakHold, After.PeakColor,
      After.HistoryLines]));
 
-  { A host built with the 72-byte record: the first 72 bytes, nothing after them. }
-  FillChar(Old, SizeOf(Old), $5A);
-  Old.Size := 72;
-  Check(OndavixGetOptions(View, @Old) = -1, 'GetOptions with Size 72');
-  Check((Old.Size = 72) and (Old.FrequencyScale = TAVORIN_SCALE_LOGARITHMIC) and (Old.HistoryLines = 8),
-    Format('72-byte read: size %d scale %d history %d', [Old.Size, Old.FrequencyScale, Old.HistoryLines]));
-  Tail := PByte(@Old);
-  Inc(Tail, 72);
-  TailKept := True;
-  for I := 72 to SizeOf(Old) - 1 do
+  { Hosts built with the older records: the first 72 or 112 bytes, nothing after them. }
+  for SizeIndex := Low(OlderSizes) to High(OlderSizes) do
   begin
-    TailKept := TailKept and (Tail^ = $5A);
-    Inc(Tail);
+    OldSize := OlderSizes[SizeIndex];
+    FillChar(Old, SizeOf(Old), $5A);
+    Old.Size := OldSize;
+    Check(OndavixGetOptions(View, @Old) = -1, Format('GetOptions with Size %d', [OldSize]));
+    Check((Old.Size = OldSize) and (Old.FrequencyScale = TAVORIN_SCALE_LOGARITHMIC) and (Old.HistoryLines = 8),
+      Format('%d-byte read: size %d scale %d history %d', [OldSize, Old.Size, Old.FrequencyScale, Old.HistoryLines]));
+    Tail := PByte(@Old);
+    Inc(Tail, OldSize);
+    TailKept := True;
+    for I := OldSize to SizeOf(Old) - 1 do
+    begin
+      TailKept := TailKept and (Tail^ = $5A);
+      Inc(Tail);
+    end;
+    Check(TailKept, Format('a %d-byte read wrote past its end', [OldSize]));
   end;
-  Check(TailKept, 'a 72-byte read wrote past its 72 bytes');
 
   { A size no version had: refused, nothing changed. }
   Old := Changed;
