@@ -696,6 +696,7 @@ begin
       Check((Points[Loudest].LowHz <= ExpectedHz * 1.05) and (Points[Loudest].HighHz >= ExpectedHz * 0.95),
         Format('the loudest point covers %.1f .. %.1f Hz, not %.0f Hz', [Points[Loudest].LowHz,
           Points[Loudest].HighHz, ExpectedHz]));
+      Check(Abs(Points[Loudest].LevelDb) < 1.0, Format('a value of 1.0 reads %.2f dB', [Points[Loudest].LevelDb]));
     end;
   end;
   EndCase;
