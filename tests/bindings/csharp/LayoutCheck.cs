@@ -1,6 +1,6 @@
-// The C# binding's records as the marshaller lays them out, against the C layout written down in
-// tests/abi/interface.txt (64-bit and 32-bit numbers; the running process's width is checked), and
-// its imports against the library's export list. One case per record and one for the exports; a
+// The C# binding's records as the marshaller lays them out, against the C layout written down from
+// tests/abi/interface.txt (64-bit and 32-bit numbers; the running process's width is checked), its
+// imports against the library's export list, and those numbers against the interface file itself. One case per record and one for the exports; a
 // line per check, and a GoogleTest-style XML report where GTEST_OUTPUT asks for one, so that the
 // test runner counts the cases. Exit code 0 when every case passed.
 using System;
@@ -75,6 +75,22 @@ static class LayoutCheck
         { "AmplitudeDb", 1 }, { "WeightingNone", 0 }, { "WeightingA", 1 }, { "WeightingC", 2 },
         { "OptionsSize1_0", 72 }, { "OptionsSizeLevels", 112 }, { "OptionsSizePacing", 128 },
         { "True", -1 }, { "False", 0 },
+    };
+
+    // The header's names of the records and constants bound here under other names.
+    static readonly Dictionary<string, Type> RecordNames = new Dictionary<string, Type>
+    {
+        { "t_Tavorin_CreateParams", typeof(CreateParams) }, { "t_Tavorin_Params", typeof(Params) },
+        { "t_Tavorin_Options", typeof(Options) }, { "t_Tavorin_SpectrumPoint", typeof(SpectrumPoint) },
+    };
+    static readonly Dictionary<string, string> ConstantNames = new Dictionary<string, string>
+    {
+        { "TAVORIN_SCALE_LINEAR", "ScaleLinear" }, { "TAVORIN_SCALE_LOGARITHMIC", "ScaleLogarithmic" },
+        { "TAVORIN_MAX_HISTORY_LINES", "MaxHistoryLines" }, { "TAVORIN_AMPLITUDE_LINEAR", "AmplitudeLinear" },
+        { "TAVORIN_AMPLITUDE_DB", "AmplitudeDb" }, { "TAVORIN_WEIGHTING_NONE", "WeightingNone" },
+        { "TAVORIN_WEIGHTING_A", "WeightingA" }, { "TAVORIN_WEIGHTING_C", "WeightingC" },
+        { "TAVORIN_OPTIONS_SIZE_1_0", "OptionsSize1_0" }, { "TAVORIN_OPTIONS_SIZE_LEVELS", "OptionsSizeLevels" },
+        { "TAVORIN_OPTIONS_SIZE_PACING", "OptionsSizePacing" },
     };
 
     class Case
@@ -173,6 +189,66 @@ static class LayoutCheck
         }
     }
 
+    // The interface as released (tests/abi/interface.txt) against the numbers above: a record, field,
+    // export or constant added there and not here, or written there with other numbers, fails, so
+    // the binding follows every change of the C interface.
+    static void CheckFrozenInterface(string path)
+    {
+        var c = new Case { Name = "FrozenInterface" };
+        Cases.Add(c);
+        if (!File.Exists(path))
+        {
+            Check(c, false, "no interface file at " + path);
+            return;
+        }
+        int lines = 0;
+        foreach (string line in File.ReadAllLines(path))
+        {
+            string[] words = line.Split(' ');
+            if (line.StartsWith("#") || words.Length < 3)
+                continue;
+            lines++;
+            Func<string, int> number = key => int.Parse(words.First(w => w.StartsWith(key + "=")).Substring(key.Length + 1));
+            Type record = null;
+            Expected[] layout = null;
+            switch (words[0])
+            {
+                case "record":
+                    bool known = RecordNames.TryGetValue(words[1], out record) && Layouts.TryGetValue(record, out layout);
+                    Check(c, known && layout[0].Win64 == number("win64") && layout[0].Win32 == number("win32"),
+                        line + (known ? string.Format(" (here {0} / {1})", layout[0].Win64, layout[0].Win32) : " (not bound)"));
+                    break;
+                case "field":
+                    string[] parts = words[1].Split('.');
+                    Expected field = default(Expected);
+                    bool bound = RecordNames.TryGetValue(parts[0], out record) && Layouts.TryGetValue(record, out layout) &&
+                        layout.Any(e => e.Field == parts[1]);
+                    if (bound)
+                        field = Layouts[record].First(e => e.Field == parts[1]);
+                    Check(c, bound && field.Win64 == number("win64") && field.Win32 == number("win32"),
+                        line + (bound ? string.Format(" (here {0} / {1})", field.Win64, field.Win32) : " (not bound)"));
+                    break;
+                case "export":
+                    int bytes;
+                    string decorated = words[2].Substring("win32=".Length);
+                    bool exported = Exports.TryGetValue(words[1], out bytes);
+                    Check(c, exported && decorated == words[1] + "@" + bytes,
+                        line + (exported ? " (here @" + bytes + ")" : " (not bound)"));
+                    break;
+                case "constant":
+                    string name;
+                    int value;
+                    bool named = ConstantNames.TryGetValue(words[1], out name) && ConstantValues.TryGetValue(name, out value);
+                    Check(c, named && ConstantValues[name] == number("value"), line + (named ? "" : " (not bound)"));
+                    break;
+                default:
+                    Check(c, false, "a line of a kind this check does not know: " + line);
+                    break;
+            }
+        }
+        Check(c, lines > 0, "the interface file lists nothing");
+    }
+
     // Bytes one argument takes on the 32-bit stack: doubles 8, everything else passed here (ints,
     // handles, pointers, ref/out records and arrays) 4.
     static int ArgumentBytes32(ParameterInfo p)
@@ -219,13 +295,15 @@ static class LayoutCheck
         }
     }
 
-    static int Main()
+    // The argument: the path of tests/abi/interface.txt.
+    static int Main(string[] args)
     {
         Console.WriteLine("C# binding layout, {0}-bit process", IntPtr.Size * 8);
         foreach (var record in Layouts)
             CheckRecord(record.Key, record.Value);
         CheckExports();
         CheckConstants();
+        CheckFrozenInterface(args.Length > 0 ? args[0] : "tests/abi/interface.txt");
         foreach (Case c in Cases)
             Console.WriteLine("{0} CSharpLayout.{1}", c.Failures.Count == 0 ? "[       OK ]" : "[  FAILED  ]", c.Name);
         WriteReport(Path.GetFileNameWithoutExtension(Assembly.GetExecutingAssembly().Location));
