@@ -12,11 +12,10 @@ unit Ondavix;
     UnloadOndavix;
 
   Floating-point exceptions: Delphi and Free Pascal programs start with the invalid-operation,
-  division-by-zero and overflow exceptions unmasked, as no C or C++ program does. The library and
-  the Direct3D code under it expect them masked (a Free Pascal host with the defaults ends inside
-  Tavorin_Create), so mask them before the first call, as for any Direct3D code:
-    SetExceptionMask([exInvalidOp, exDenormalized, exZeroDivide, exOverflow, exUnderflow, exPrecision]);
-  (unit Math; in old Delphi versions Set8087CW($133F)). This unit does not change them itself.
+  division-by-zero and overflow exceptions unmasked, as no C or C++ program does. The library masks
+  them itself for the duration of every call and of every message to its windows, and gives the
+  program its own settings back on the way out: a Pascal host keeps its defaults. The frame
+  callback runs on the view's render thread, whose exceptions are all masked.
 
   Every export is stdcall (the only convention of 32-bit Windows exports; ignored in 64-bit) and
   resolved by its undecorated name. Every function returns -1 for success and 0 for failure.

@@ -1,5 +1,6 @@
-// The eight exports. Each checks its handles, then runs inside a guard that turns every failure into
-// the failure value: nothing thrown inside the library reaches the host.
+// The exports. Each checks its handles, then runs inside a guard that turns every failure into the
+// failure value (nothing thrown inside the library reaches the host), with the floating-point
+// exceptions masked whatever the host unmasked.
 #include <windows.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "d3d/D3DRendererBackend.h"
 #include "library/LibraryHold.h"
 #include "library/LiveViews.h"
+#include "base/FloatingPointExceptionsMasked.h"
 #include "base/OndavixError.h"
 #include "library/OptionsRecord.h"
 #include "library/ReleaseOnReturn.h"
@@ -46,6 +48,7 @@ TTavorin* LiveView(t_Tavorin_Display display) {
 // Runs body on a live view; any failure gives kFailure.
 template <typename Body>
 std::int32_t Guarded(t_Tavorin_Display display, Body&& body) {
+    const ondavix::FloatingPointExceptionsMasked masked;
     TTavorin* view = LiveView(display);
     if (!view) return kFailure;
     try {
@@ -69,6 +72,7 @@ extern "C" {
 
 t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams* Params) {
     if (!Params || !Params->ParentWindow || !IsWindow(Params->ParentWindow)) return nullptr;
+    const ondavix::FloatingPointExceptionsMasked masked;
     TTavorin* view = nullptr;
     try {
         // Binding allocates: its failure must not leave the library as an exception either.
@@ -97,6 +101,7 @@ t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams* Para
 // Tavorin_Free's body; its entry (FreeExportEntry.cpp) releases *release, when set, after leaving
 // the library. release points into the entry's frame.
 std::int32_t ONDAVIX_CALL TavorinFreeBody(t_Tavorin_Display Display, HMODULE* release) {
+    const ondavix::FloatingPointExceptionsMasked masked;
     TTavorin* view = LiveView(Display);
     // A view freed from its own frame (the host's callback) would have to wait for that frame to end;
     // one freed while it waits for its render thread (from a message delivered meanwhile) would be
@@ -161,6 +166,7 @@ std::int32_t ONDAVIX_CALL Tavorin_SetOptions(t_Tavorin_Display Display, const t_
 
 std::int32_t ONDAVIX_CALL Tavorin_GetValueAt(t_Tavorin_Display Display, std::int32_t X, std::int32_t Y,
                                              double* FrequencyHz, double* LevelDb) {
+    const ondavix::FloatingPointExceptionsMasked masked;
     TTavorin* view = LiveView(Display);
     if (!view || !FrequencyHz || !LevelDb) return kFailure;
     try {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/FloatingPointExceptionsMasked.h"
 #include "base/OndavixError.h"
 #include "widgets/Utf16.h"
 
@@ -10,6 +11,8 @@ namespace ondavix {
 
 LRESULT CALLBACK ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The messages come on the host's thread, with the host's floating-point exceptions.
+    const FloatingPointExceptionsMasked masked;
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         auto* control = static_cast<Control*>(create->lpCreateParams);

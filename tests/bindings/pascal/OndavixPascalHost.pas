@@ -724,9 +724,9 @@ var
 begin
   try
     Say(Format('Ondavix Pascal host, %d-bit', [SizeOf(Pointer) * 8]));
-    { As the unit asks of every Pascal host: Free Pascal and Delphi start with floating-point
-      exceptions unmasked, and the Direct3D device made in Tavorin_Create ends such a process. }
-    SetExceptionMask([exInvalidOp, exDenormalized, exZeroDivide, exOverflow, exUnderflow, exPrecision]);
+    { The host keeps Free Pascal's floating-point exceptions as a program starts with them
+      (invalid operation, division by zero and overflow unmasked): the library masks them for its
+      own calls, and the Direct3D device made in Tavorin_Create needs that. }
     RecordLayout;
     Loader;
     if OndavixLoaded then
