@@ -248,6 +248,8 @@ public:
     std::int32_t Clear(const TFourSingleArray& color) override { return renderer_->Clear(color); }
 
     std::int32_t Present() override { return renderer_->Present(); }
+    std::int32_t TestPresent() override { return renderer_->TestPresent(); }
+    void SetVSync(bool on) override { renderer_->SetVSync(on); }
 
     std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) override
     {

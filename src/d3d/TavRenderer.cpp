@@ -220,3 +220,15 @@ HRESULT TDXRenderer::Present()
 }
 
 } // namespace ondavix
+
+namespace ondavix {
+
+HRESULT TDXRenderer::TestPresent()
+{
+    if (!FReady) {
+        return E_FAIL;
+    }
+    return FSwapchain->Present(0, DXGI_PRESENT_TEST);
+}
+
+} // namespace ondavix

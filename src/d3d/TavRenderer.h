@@ -37,6 +37,12 @@ public:
     // lost device, the success DXGI_STATUS_OCCLUDED while the window cannot be seen); E_FAIL when
     // not ready.
     HRESULT Present();
+    // Asks the swap chain whether a picture would be seen now, showing none (DXGI_PRESENT_TEST):
+    // DXGI_STATUS_OCCLUDED while the window is covered. E_FAIL when not ready.
+    HRESULT TestPresent();
+    // Present with sync interval 1 (waiting for the vertical blank) or 0.
+    void SetVSync(bool on) { FEnableVSync = on; }
+    bool VSync() const { return FEnableVSync; }
 
     ID3D11Device* Device() const { return FDevice.Get(); }
     ID3D11DeviceContext* DeviceContext() const { return FDeviceContext.Get(); }

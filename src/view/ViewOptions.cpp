@@ -18,7 +18,8 @@ bool OptionsUsable(const ViewOptions& o) {
     const bool high = o.highFrequency == 0.0 || (std::isfinite(o.highFrequency) && o.highFrequency > o.lowFrequency);
     return scale && low && high && Within(o.attackMs, 0.0, kMinuteMs) && Within(o.releaseMs, 0.0, kMinuteMs) &&
            Within(o.peakHoldMs, 0.0, kMinuteMs) && Within(o.peakFallDbPerSecond, 0.0, 10000.0) &&
-           o.historyLines >= 0 && o.historyLines <= kMaxHistoryLines;
+           o.historyLines >= 0 && o.historyLines <= kMaxHistoryLines && o.frameRateLimit >= 0 &&
+           o.frameRateLimit <= kMaxFrameRateLimit;
 }
 
 } // namespace ondavix

@@ -9,6 +9,7 @@ namespace ondavix {
 enum class FrequencyScale : std::uint8_t { Linear, Logarithmic };
 
 constexpr int kMaxHistoryLines = 128;
+constexpr int kMaxFrameRateLimit = 1000;
 
 struct ViewOptions {
     FrequencyScale scale = FrequencyScale::Linear;
@@ -21,6 +22,9 @@ struct ViewOptions {
     double peakHoldMs = 1000.0;
     double peakFallDbPerSecond = 20.0;
     int historyLines = 0;
+    int frameRateLimit = 0;      // frames per second; 0: each frame, then a 10 ms pause
+    bool vsync = false;          // Present waits for the display's vertical blank
+    bool idleWhenSilent = false; // no Present while the line has stood still for a second
 
     bool operator==(const ViewOptions&) const = default;
     bool Smoothing() const { return attackMs > 0.0 || releaseMs > 0.0; }
@@ -28,7 +32,7 @@ struct ViewOptions {
 
 // Whether every field holds a value a view can use: frequencies finite with 0 < low < high (or high
 // 0), times and the fall rate finite, from 0 to a minute (the rate to 10000 dB/s), history 0 to
-// kMaxHistoryLines.
+// kMaxHistoryLines, the frame rate limit 0 to kMaxFrameRateLimit.
 bool OptionsUsable(const ViewOptions& options);
 
 } // namespace ondavix

@@ -42,6 +42,7 @@
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
 #include "ondavix/OndavixDefs.h"
+#include "d3d/D3DRendererBackend.h"
 #include "d3d/TavShader.h"
 #include "scene/FrameTransforms.h"
 #include "scene/FrequencyLineMesh.h"
@@ -369,6 +370,81 @@ void ViewRates(int viewCount, double seconds)
     views.clear();
 }
 
+// The intervals between one view's presented frames, paced as `options` say, over `seconds`: median,
+// 99th percentile and maximum, in ms (from the end of one frame's Present to the end of the next).
+void PresentIntervals(const char* pacing, int frameRateLimit, bool vsync, double seconds)
+{
+    HostWindow host(kViewWidth, kViewHeight);
+    const auto factory = CreateD3DRendererFactory();
+    BassApi noBass;
+    auto view = MakeBenchmarkView(host, *factory, noBass, {0, 0, kViewWidth, kViewHeight});
+    ViewOptions options = view->Options();
+    options.frameRateLimit = frameRateLimit;
+    options.vsync = vsync;
+    view->SetOptions(options);
+    std::vector<Clock::time_point> presented;
+    presented.reserve(static_cast<std::size_t>(seconds * 2000) + 64);
+    std::atomic<bool> recording{false};
+    view->SetAfterD3DRender([&](TTavorin&) {
+        if (recording.load() && presented.size() < presented.capacity()) presented.push_back(Clock::now());
+    });
+    view->StartRendering();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    recording = true;
+    PumpUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    recording = false;
+    view->StopRendering();
+    std::vector<double> intervals;
+    for (std::size_t k = 1; k < presented.size(); ++k)
+        intervals.push_back(std::chrono::duration<double, std::milli>(presented[k] - presented[k - 1]).count());
+    if (intervals.empty()) {
+        std::printf("  %-22s no frames presented\n", pacing);
+        return;
+    }
+    std::sort(intervals.begin(), intervals.end());
+    const double median = intervals[intervals.size() / 2];
+    const double p99 = intervals[std::min(intervals.size() - 1, intervals.size() * 99 / 100)];
+    const double maximum = intervals.back();
+    std::printf("  %-22s %zu frames: interval median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n", pacing,
+                intervals.size() + 1, median, p99, maximum);
+    std::printf("@ interval %s %.3f %.3f %.3f\n", pacing, median, p99, maximum);
+}
+
+// The whole process's CPU over `seconds` of pumping messages, after half a second to settle.
+double ProcessCpuOver(double seconds)
+{
+    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    const double linux0 = LinuxProcessCpuSeconds();
+    const double windows0 = WindowsProcessCpuSeconds();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    const double linuxCpu = LinuxProcessCpuSeconds() - linux0;
+    return linux0 >= 0 && linuxCpu >= 0 ? linuxCpu : WindowsProcessCpuSeconds() - windows0;
+}
+
+// Views in one host window, drawing while it is shown, then with the window minimised: what a host
+// that is out of sight still pays for its views. Resting views fetch and draw nothing.
+void MinimisedCpu(int viewCount, double seconds)
+{
+    const Tiling tiles = TileViews(viewCount);
+    HostWindow host(tiles.columns * kViewWidth, tiles.rows * kViewHeight);
+    const auto factory = CreateD3DRendererFactory();
+    BassApi noBass;
+    std::vector<std::unique_ptr<TTavorin>> views;
+    for (int i = 0; i < viewCount; ++i) {
+        auto view = MakeBenchmarkView(host, *factory, noBass,
+                                      {(i % tiles.columns) * kViewWidth, (i / tiles.columns) * kViewHeight, kViewWidth, kViewHeight});
+        view->StartRendering();
+        views.push_back(std::move(view));
+    }
+    const double shown = ProcessCpuOver(seconds);
+    ShowWindow(host.Handle(), SW_MINIMIZE);
+    const double minimised = ProcessCpuOver(seconds);
+    ShowWindow(host.Handle(), SW_RESTORE);
+    std::printf("  %d views, %.1f s each: CPU %.3f s shown, %.3f s minimised\n", viewCount, seconds, shown, minimised);
+    std::printf("@ minimised %d %.4f %.4f %.4f\n", viewCount, shown, minimised, shown > 0 ? minimised / shown : -1.0);
+    views.clear();
+}
+
 // A device with no view code at all, set up as the renderer sets its own up (4x multisampling, a
 // depth-stencil buffer and state, the colour shader programs), drawing what a view draws at the default
 // size on a thread of its own with the render thread's 10 ms sleep.
@@ -616,6 +692,12 @@ int main(int argc, char** argv)
             ViewRates(views, seconds);
             BareRates(views, seconds);
         }
+        std::printf("Intervals between presented frames of one view:\n");
+        PresentIntervals("pause-10ms", 0, false, seconds);
+        PresentIntervals("limit-60", 60, false, seconds);
+        PresentIntervals("vsync", 0, true, seconds);
+        std::printf("Views of a minimised host:\n");
+        MinimisedCpu(8, seconds);
     } catch (const std::exception& e) {
         std::printf("benchmark failed: %s\n", e.what());
         return 1;
