@@ -7,9 +7,11 @@
 namespace ondavix {
 
 enum class FrequencyScale : std::uint8_t { Linear, Logarithmic };
+enum class AmplitudeScale : std::uint8_t { Linear, Decibels };
+enum class Weighting : std::uint8_t { None, A, C };
 
 constexpr int kMaxHistoryLines = 128;
-constexpr int kMaxFrameRateLimit = 1000;
+constexpr int kMaxFrameRateLimit = 1000; // frames per second
 
 struct ViewOptions {
     FrequencyScale scale = FrequencyScale::Linear;
@@ -22,9 +24,15 @@ struct ViewOptions {
     double peakHoldMs = 1000.0;
     double peakFallDbPerSecond = 20.0;
     int historyLines = 0;
-    int frameRateLimit = 0;      // frames per second; 0: each frame, then a 10 ms pause
-    bool vsync = false;          // Present waits for the display's vertical blank
-    bool idleWhenSilent = false; // no Present while the line has stood still for a second
+    AmplitudeScale amplitudeScale = AmplitudeScale::Linear;
+    Weighting weighting = Weighting::None;
+    double minDb = -90.0;           // level at the base line in decibels
+    double maxDb = 0.0;             // level at the top of the grid
+    double levelOffsetDb = 0.0;     // added to every level
+    int bandsPerOctave = 0;         // 0: the line
+    int frameRateLimit = 0;         // frames per second; 0: a frame, then the pause
+    bool vsync = false;             // Present waits for the display's vertical blank
+    bool idleWhenSilent = false;    // no Present while the line has stood still for a second
 
     bool operator==(const ViewOptions&) const = default;
     bool Smoothing() const { return attackMs > 0.0 || releaseMs > 0.0; }
@@ -32,7 +40,10 @@ struct ViewOptions {
 
 // Whether every field holds a value a view can use: frequencies finite with 0 < low < high (or high
 // 0), times and the fall rate finite, from 0 to a minute (the rate to 10000 dB/s), history 0 to
-// kMaxHistoryLines, the frame rate limit 0 to kMaxFrameRateLimit.
+// kMaxHistoryLines, known scales and weightings, levels finite within 400 dB either way with
+// min < max, bands per octave 0, 1, 3, 6, 12 or 24, a frame rate limit 0 to kMaxFrameRateLimit.
+// The level and band fields are not drawn yet: only their defaults are usable, so that a host
+// asking for them learns it at once instead of seeing nothing change.
 bool OptionsUsable(const ViewOptions& options);
 
 } // namespace ondavix
