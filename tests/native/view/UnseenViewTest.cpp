@@ -137,6 +137,13 @@ TEST_F(UnseenViewTest, TheRenderThreadWaitsOutOfSightAndDrawsAgainWhenTold) {
         windows->ReportVisibilityMessage();
         EXPECT_TRUE(WaitUntil([this, settled] { return fetches.load() > settled; }));
     }
+
+    // A thread waiting out of sight stops when asked (a wait that ignored the stop would hang here).
+    windows->canBeSeen = false;
+    windows->ReportVisibilityMessage();
+    std::this_thread::sleep_for(50ms);
+    v.StopRendering();
+    EXPECT_FALSE(v.IsRendering());
 }
 
 } // namespace
