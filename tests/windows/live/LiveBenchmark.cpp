@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <d3d11.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <array>
@@ -43,6 +44,7 @@
 #include "audio/FrameFetch.h"
 #include "ondavix/OndavixDefs.h"
 #include "d3d/D3DRendererBackend.h"
+#include "d3d/DeviceMemoryCount.h"
 #include "d3d/TavShader.h"
 #include "scene/FrameTransforms.h"
 #include "scene/FrequencyLineMesh.h"
@@ -410,6 +412,48 @@ void PresentIntervals(const char* pacing, int frameRateLimit, bool vsync, double
     std::printf("@ interval %s %.3f %.3f %.3f\n", pacing, median, p99, maximum);
 }
 
+// The process's private bytes (its committed memory, Wine's and the drivers' own included).
+double PrivateMegabytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                 sizeof counters))
+        return -1.0;
+    return static_cast<double>(counters.PrivateUsage) / (1024.0 * 1024.0);
+}
+
+// What views cost in memory: `viewCount` views of 160 x 120 at 4096 values (4x multisampling, no
+// history), drawing for a second; the process's private memory and the device memory the
+// renderers hold (DeviceBytesInUse), each beyond what the process held before the views.
+void MemoryPerView(int viewCount)
+{
+    constexpr int kSmallWidth = 160, kSmallHeight = 120;
+    const int columns = viewCount == 1 ? 1 : 8;
+    const int rows = (viewCount + columns - 1) / columns;
+    HostWindow host(columns * kSmallWidth, rows * kSmallHeight);
+    const auto factory = CreateD3DRendererFactory();
+    BassApi noBass;
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    const double private0 = PrivateMegabytes();
+    const std::uint64_t device0 = DeviceBytesInUse();
+    std::vector<std::unique_ptr<TTavorin>> views;
+    for (int i = 0; i < viewCount; ++i) {
+        auto view = MakeBenchmarkView(host, *factory, noBass,
+                                      {(i % columns) * kSmallWidth, (i / columns) * kSmallHeight, kSmallWidth, kSmallHeight});
+        view->SetBASSFFTFlag(0x80000005u); // BASS_DATA_FFT8192: 4096 values
+        view->StartRendering();
+        views.push_back(std::move(view));
+    }
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1000));
+    const double privateMb = PrivateMegabytes() - private0;
+    const double deviceMb = static_cast<double>(DeviceBytesInUse() - device0) / (1024.0 * 1024.0);
+    std::printf("  %2d view(s) of %dx%d at 4096 values: private memory +%.1f MB, device memory +%.2f MB\n", viewCount,
+                kSmallWidth, kSmallHeight, privateMb, deviceMb);
+    std::printf("@ memory %d %.3f %.4f\n", viewCount, privateMb, deviceMb);
+    views.clear();
+}
+
 // The whole process's CPU over `seconds` of pumping messages, after half a second to settle.
 double ProcessCpuOver(double seconds)
 {
@@ -696,6 +740,9 @@ int main(int argc, char** argv)
         PresentIntervals("pause-10ms", 0, false, seconds);
         PresentIntervals("limit-60", 60, false, seconds);
         PresentIntervals("vsync", 0, true, seconds);
+        std::printf("Memory of views:\n");
+        for (const int views : {1, 8, 32})
+            MemoryPerView(views);
         std::printf("Views of a minimised host:\n");
         MinimisedCpu(8, seconds);
     } catch (const std::exception& e) {
