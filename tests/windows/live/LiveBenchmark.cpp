@@ -412,9 +412,12 @@ void PresentIntervals(const char* pacing, int frameRateLimit, bool vsync, double
     std::printf("@ interval %s %.3f %.3f %.3f\n", pacing, median, p99, maximum);
 }
 
-// The process's private bytes (its committed memory, Wine's and the drivers' own included).
+// The process's private memory: resident anonymous memory as Linux counts it where that can be
+// read (Wine reports no private usage of its own), else Windows' private bytes.
 double PrivateMegabytes()
 {
+    const double anonymous = LinuxProcessAnonymousMegabytes();
+    if (anonymous >= 0) return anonymous;
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     if (!K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
@@ -490,7 +493,7 @@ void MinimisedCpu(int viewCount, double seconds)
 }
 
 // A device with no view code at all, set up as the renderer sets its own up (4x multisampling, a
-// depth-stencil buffer and state, the colour shader programs), drawing what a view draws at the default
+// depth-stencil state and no depth buffer, the colour shader programs), drawing what a view draws at the default
 // size on a thread of its own with the render thread's 10 ms sleep.
 class BareDevice {
 public:
@@ -514,8 +517,6 @@ public:
         grid_.Reset();
         rasterizer_.Reset();
         depthState_.Reset();
-        depthView_.Reset();
-        depthBuffer_.Reset();
         target_.Reset();
         context_.Reset();
         device_.Reset();
@@ -545,16 +546,8 @@ private:
             return false;
         }
         ComPtr<ID3D11Texture2D> backBuffer;
-        D3D11_TEXTURE2D_DESC depthDesc{};
-        depthDesc.Width = kViewWidth;
-        depthDesc.Height = kViewHeight;
-        depthDesc.MipLevels = 1;
-        depthDesc.ArraySize = 1;
-        depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-        depthDesc.SampleDesc.Count = 4;
-        depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
-        // Depth testing off and the stencil counting, as the renderer sets them: the rasteriser
-        // then does the same work per sample.
+        // The renderer's depth-stencil state (depth testing off); like the renderer, no depth buffer
+        // is bound, so the rasteriser does the same work per sample.
         D3D11_DEPTH_STENCIL_DESC depthStateDesc{};
         depthStateDesc.DepthEnable = FALSE;
         depthStateDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
@@ -573,8 +566,6 @@ private:
         rasterizerDesc.AntialiasedLineEnable = TRUE;
         if (FAILED(swapChain_->GetBuffer(0, IID_PPV_ARGS(&backBuffer))) ||
             FAILED(device_->CreateRenderTargetView(backBuffer.Get(), nullptr, &target_)) ||
-            FAILED(device_->CreateTexture2D(&depthDesc, nullptr, &depthBuffer_)) ||
-            FAILED(device_->CreateDepthStencilView(depthBuffer_.Get(), nullptr, &depthView_)) ||
             FAILED(device_->CreateDepthStencilState(&depthStateDesc, &depthState_)) ||
             FAILED(device_->CreateRasterizerState(&rasterizerDesc, &rasterizer_))) {
             return false;
@@ -600,7 +591,7 @@ private:
         context_->RSSetViewports(1, &viewport);
         context_->RSSetState(rasterizer_.Get());
         context_->OMSetDepthStencilState(depthState_.Get(), 1);
-        context_->OMSetRenderTargets(1, target_.GetAddressOf(), depthView_.Get());
+        context_->OMSetRenderTargets(1, target_.GetAddressOf(), nullptr); // no depth buffer, as the renderer
         return true;
     }
 
@@ -636,7 +627,6 @@ private:
                 {
                     const PartTimer calls(times_.direct3dNs);
                     context_->ClearRenderTargetView(target_.Get(), background);
-                    context_->ClearDepthStencilView(depthView_.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
                     Draw(grid_.Get(), D3D11_PRIMITIVE_TOPOLOGY_LINELIST, kGridVertexCount);
                     D3D11_MAPPED_SUBRESOURCE mapped{};
                     if (SUCCEEDED(context_->Map(lineBuffer_.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
@@ -661,8 +651,6 @@ private:
     ComPtr<ID3D11Device> device_;
     ComPtr<ID3D11DeviceContext> context_;
     ComPtr<ID3D11RenderTargetView> target_;
-    ComPtr<ID3D11Texture2D> depthBuffer_;
-    ComPtr<ID3D11DepthStencilView> depthView_;
     ComPtr<ID3D11DepthStencilState> depthState_;
     ComPtr<ID3D11RasterizerState> rasterizer_;
     ComPtr<ID3D11Buffer> grid_;
