@@ -728,11 +728,12 @@ int main(int argc, char** argv)
         PresentIntervals("pause-10ms", 0, false, seconds);
         PresentIntervals("limit-60", 60, false, seconds);
         PresentIntervals("vsync", 0, true, seconds);
+        std::printf("Views of a minimised host:\n");
+        MinimisedCpu(8, seconds);
+        // Last: 32 devices at once are the most Wine's Vulkan path has been seen to fail at.
         std::printf("Memory of views:\n");
         for (const int views : {1, 8, 32})
             MemoryPerView(views);
-        std::printf("Views of a minimised host:\n");
-        MinimisedCpu(8, seconds);
     } catch (const std::exception& e) {
         std::printf("benchmark failed: %s\n", e.what());
         return 1;
