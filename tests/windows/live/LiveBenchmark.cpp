@@ -12,6 +12,7 @@
 // Lines starting with '@' carry the figures for tools/bench.
 //
 // Usage: ondavix_live_benchmark [seconds per view run, default 5]
+//        ondavix_live_benchmark --memory N   only the memory of N views
 #include <windows.h>
 
 #include <d3d11.h>
@@ -709,6 +710,13 @@ void PauseLengths()
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--memory") == 0) {
+        // In a process of its own: after the other figures' devices, Wine's Vulkan path has been
+        // seen to run out of descriptor sets at 32 more.
+        std::printf("Memory of views:\n");
+        MemoryPerView(std::max(1, std::atoi(argv[2])));
+        return 0;
+    }
     const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 5.0;
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
@@ -730,10 +738,7 @@ int main(int argc, char** argv)
         PresentIntervals("vsync", 0, true, seconds);
         std::printf("Views of a minimised host:\n");
         MinimisedCpu(8, seconds);
-        // Last: 32 devices at once are the most Wine's Vulkan path has been seen to fail at.
-        std::printf("Memory of views:\n");
-        for (const int views : {1, 8, 32})
-            MemoryPerView(views);
+
     } catch (const std::exception& e) {
         std::printf("benchmark failed: %s\n", e.what());
         return 1;
