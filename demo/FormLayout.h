@@ -34,7 +34,7 @@ enum ControlId : int {
     IdComboBoxFFTSize,
     IdComboBoxDevice,
     IdValueText,
-    IdViewMenuFirst = 201, // and the three ids after it
+    IdViewMenuFirst = 201, // and the ids after it, one for each ViewFeature
 };
 
 // The controls the form works with.

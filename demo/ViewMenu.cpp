@@ -41,6 +41,36 @@ void SetViewFeature(t_Tavorin_Options& options, ViewFeature feature, bool on)
     case ViewFeature::History:
         options.HistoryLines = on ? kHistoryLines : 0;
         break;
+    case ViewFeature::VSync:
+        options.VSync = on ? kBooleanTrue : 0;
+        break;
+    case ViewFeature::IdleWhenSilent:
+        options.IdleWhenSilent = on ? kBooleanTrue : 0;
+        break;
+    case ViewFeature::NoFrameRateLimit:
+    case ViewFeature::FrameRate30:
+    case ViewFeature::FrameRate60:
+    case ViewFeature::FrameRate120:
+        // One of the choice is always on: only that one writes the field.
+        if (on)
+            options.FrameRateLimit = *FrameRateOfFeature(feature);
+        break;
+    }
+}
+
+std::optional<std::int32_t> FrameRateOfFeature(ViewFeature feature)
+{
+    switch (feature) {
+    case ViewFeature::NoFrameRateLimit:
+        return 0;
+    case ViewFeature::FrameRate30:
+        return 30;
+    case ViewFeature::FrameRate60:
+        return 60;
+    case ViewFeature::FrameRate120:
+        return 120;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -61,9 +91,19 @@ ViewMenu::ViewMenu(int firstCommandId) : firstCommandId_(firstCommandId)
         bar_ = popup_ = nullptr;
         return;
     }
-    for (std::size_t item = 0; item < kViewFeatureCount; ++item)
-        AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(firstCommandId_ + static_cast<int>(item)),
-                    kViewFeatureItemTexts[item]);
+    for (std::size_t item = 0; item < kViewFeatureCount; ++item) {
+        const UINT id = static_cast<UINT>(firstCommandId_ + static_cast<int>(item));
+        AppendMenuW(popup_, MF_STRING, id, kViewFeatureItemTexts[item]);
+        if (FrameRateOfFeature(static_cast<ViewFeature>(item))) {
+            // A choice: its check mark is a bullet.
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE;
+            info.fType = MFT_STRING | MFT_RADIOCHECK;
+            SetMenuItemInfoW(popup_, id, FALSE, &info);
+        }
+    }
+    on_[static_cast<std::size_t>(ViewFeature::NoFrameRateLimit)] = true;
     // From here on the bar owns the popup and destroys it with itself.
     if (!AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_), kViewMenuText)) {
         DestroyMenu(popup_);
@@ -92,6 +132,18 @@ void ViewMenu::Toggle(ViewFeature feature, t_Tavorin_Display view)
     if (!ViewOptionsAvailable())
         return;
     const std::size_t index = static_cast<std::size_t>(feature);
+    if (FrameRateOfFeature(feature)) {
+        // Picking the rate in force again takes the limit away.
+        const ViewFeature picked = on_[index] ? ViewFeature::NoFrameRateLimit : feature;
+        if (view != nullptr &&
+            !ChangeOptions(view, [&](t_Tavorin_Options& options) { SetViewFeature(options, picked, true); }))
+            return;
+        for (std::size_t item = 0; item < kViewFeatureCount; ++item)
+            if (FrameRateOfFeature(static_cast<ViewFeature>(item)))
+                on_[item] = item == static_cast<std::size_t>(picked);
+        Refresh();
+        return;
+    }
     const bool wanted = !on_[index];
     if (view != nullptr &&
         !ChangeOptions(view, [&](t_Tavorin_Options& options) { SetViewFeature(options, feature, wanted); }))
@@ -103,8 +155,8 @@ void ViewMenu::Toggle(ViewFeature feature, t_Tavorin_Display view)
 void ViewMenu::ApplyTo(t_Tavorin_Display view) const
 {
     bool anyOn = false;
-    for (bool on : on_)
-        anyOn = anyOn || on;
+    for (std::size_t item = 0; item < kViewFeatureCount; ++item)
+        anyOn = anyOn || (on_[item] && static_cast<ViewFeature>(item) != ViewFeature::NoFrameRateLimit);
     // A view left at its defaults draws exactly what it drew before options existed.
     if (!anyOn)
         return;

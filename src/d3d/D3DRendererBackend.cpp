@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "d3d/DeviceMemoryCount.h"
 #include "d3d/LineHistoryProgram.h"
 #include "d3d/TavRenderer.h"
 
@@ -24,7 +25,8 @@ constexpr UINT kVertexStride = sizeof(TColorVertex);
 class D3DVertexBuffer final : public IVertexBuffer {
 public:
     D3DVertexBuffer(Microsoft::WRL::ComPtr<ID3D11Buffer> buffer, std::size_t vertexCount, bool writable)
-        : buffer_(std::move(buffer)), vertexCount_(vertexCount), writable_(writable)
+        : buffer_(std::move(buffer)), vertexCount_(vertexCount), writable_(writable),
+          counted_(static_cast<std::uint64_t>(vertexCount) * kVertexStride)
     {
     }
 
@@ -36,6 +38,7 @@ private:
     Microsoft::WRL::ComPtr<ID3D11Buffer> buffer_;
     std::size_t vertexCount_;
     bool writable_;
+    CountedDeviceBytes counted_;
 };
 
 // Byte size of a vertex buffer, or 0 when the vertices do not fit one Direct3D buffer.
@@ -78,7 +81,8 @@ public:
     D3DLineHistory(Microsoft::WRL::ComPtr<ID3D11Buffer> buffer, Microsoft::WRL::ComPtr<ID3D11ShaderResourceView> view,
                    Microsoft::WRL::ComPtr<ID3D11Buffer> upload, std::uint32_t slots, std::uint32_t lineVertices)
         : buffer_(std::move(buffer)), view_(std::move(view)), upload_(std::move(upload)), slots_(slots),
-          lineVertices_(lineVertices)
+          lineVertices_(lineVertices),
+          counted_((static_cast<std::uint64_t>(slots) + 1) * lineVertices * kVertexStride) // ring and upload line
     {
     }
 
@@ -94,6 +98,7 @@ private:
     Microsoft::WRL::ComPtr<ID3D11Buffer> upload_; // one line, rewritten with discard
     std::uint32_t slots_;
     std::uint32_t lineVertices_;
+    CountedDeviceBytes counted_;
 };
 
 D3D11_PRIMITIVE_TOPOLOGY ToD3DTopology(Topology topology)
@@ -103,7 +108,10 @@ D3D11_PRIMITIVE_TOPOLOGY ToD3DTopology(Topology topology)
 
 class D3DRenderer final : public IRenderer {
 public:
-    explicit D3DRenderer(std::unique_ptr<TDXRenderer> renderer) : renderer_(std::move(renderer)) {}
+    D3DRenderer(std::unique_ptr<TDXRenderer> renderer, std::uint64_t backBufferBytes)
+        : renderer_(std::move(renderer)), counted_(backBufferBytes)
+    {
+    }
 
     void* Device() const override { return renderer_->Device(); }
     void* DeviceContext() const override { return renderer_->DeviceContext(); }
@@ -248,6 +256,8 @@ public:
     std::int32_t Clear(const TFourSingleArray& color) override { return renderer_->Clear(color); }
 
     std::int32_t Present() override { return renderer_->Present(); }
+    std::int32_t TestPresent() override { return renderer_->TestPresent(); }
+    void SetVSync(bool on) override { renderer_->SetVSync(on); }
 
     std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) override
     {
@@ -288,6 +298,7 @@ private:
     std::unique_ptr<TDXRenderer> renderer_;
     std::unique_ptr<LineHistoryProgram> historyProgram_;
     bool historyProgramTried_ = false;
+    CountedDeviceBytes counted_;
 };
 
 class D3DRendererFactory final : public IRendererFactory {
@@ -296,8 +307,11 @@ public:
 
     std::unique_ptr<IRenderer> Create(void* window, int width, int height, std::uint32_t aaLevel) override
     {
+        // One back buffer of 4 bytes a pixel for each sample: the swap chain's only buffer.
+        const std::uint64_t backBuffer = static_cast<std::uint64_t>(std::max(width, 0)) *
+                                         static_cast<std::uint64_t>(std::max(height, 0)) * 4u * aaLevel;
         return std::make_unique<D3DRenderer>(
-            std::make_unique<TDXRenderer>(static_cast<HWND>(window), width, height, aaLevel, create_));
+            std::make_unique<TDXRenderer>(static_cast<HWND>(window), width, height, aaLevel, create_), backBuffer);
     }
 
 private:

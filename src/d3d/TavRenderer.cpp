@@ -26,10 +26,11 @@ TDXRenderer::~TDXRenderer()
 HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLevel,
                                   PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create)
 {
-    // Negative sizes would wrap to huge unsigned ones; they fail like a zero size. A sample count
-    // of 0 is invalid in Direct3D, but not every implementation refuses it (Wine takes it as 1):
-    // it fails here alike everywhere.
-    if (width < 0 || height < 0 || aaLevel == 0) {
+    // A view of no size has nothing to draw into; negative sizes would wrap to huge unsigned ones.
+    // (DXGI itself would take a zero size as the window's.) A sample count of 0 is invalid in
+    // Direct3D, but not every implementation refuses it (Wine takes it as 1): it fails here alike
+    // everywhere.
+    if (width <= 0 || height <= 0 || aaLevel == 0) {
         return E_INVALIDARG;
     }
     const UINT bufferWidth = static_cast<UINT>(width);
@@ -88,23 +89,6 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
         }
     }
 
-    D3D11_TEXTURE2D_DESC depthBufferDesc{};
-    depthBufferDesc.Width = bufferWidth;
-    depthBufferDesc.Height = bufferHeight;
-    depthBufferDesc.MipLevels = 1;
-    depthBufferDesc.ArraySize = 1;
-    depthBufferDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-    depthBufferDesc.SampleDesc.Count = aaLevel;
-    depthBufferDesc.SampleDesc.Quality = 0;
-    depthBufferDesc.Usage = D3D11_USAGE_DEFAULT;
-    depthBufferDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
-    depthBufferDesc.CPUAccessFlags = 0;
-    depthBufferDesc.MiscFlags = 0;
-    hr = FDevice->CreateTexture2D(&depthBufferDesc, nullptr, &FDepthStencilBuffer);
-    if (FAILED(hr)) {
-        return hr;
-    }
-
     // Depth testing stays off: what is drawn later covers what was drawn earlier.
     D3D11_DEPTH_STENCIL_DESC depthStencilDesc{};
     depthStencilDesc.DepthEnable = FALSE;
@@ -127,18 +111,10 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     }
     FDeviceContext->OMSetDepthStencilState(FDepthStencilState.Get(), 1);
 
-    D3D11_DEPTH_STENCIL_VIEW_DESC depthStencilViewDesc{};
-    depthStencilViewDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-    depthStencilViewDesc.ViewDimension =
-        aaLevel == 1 ? D3D11_DSV_DIMENSION_TEXTURE2D : D3D11_DSV_DIMENSION_TEXTURE2DMS;
-    depthStencilViewDesc.Flags = 0;
-    depthStencilViewDesc.Texture2D.MipSlice = 0;
-    hr = FDevice->CreateDepthStencilView(FDepthStencilBuffer.Get(), &depthStencilViewDesc, &FDepthStencilView);
-    if (FAILED(hr)) {
-        return hr;
-    }
     ID3D11RenderTargetView* renderTargets[] = {FRenderTargetView.Get()};
-    FDeviceContext->OMSetRenderTargets(1, renderTargets, FDepthStencilView.Get());
+    // No depth buffer: nothing is depth tested (the state above), and one the size of the
+    // multisampled back buffer would cost as much memory again for every view.
+    FDeviceContext->OMSetRenderTargets(1, renderTargets, nullptr);
 
     D3D11_RASTERIZER_DESC rasterizerDesc{};
     rasterizerDesc.FillMode = D3D11_FILL_SOLID;
@@ -189,8 +165,6 @@ HRESULT TDXRenderer::FreeDirect3D()
     FShader.reset();
     FRasterizerState.Reset();
     FDepthStencilState.Reset();
-    FDepthStencilView.Reset();
-    FDepthStencilBuffer.Reset();
     FRenderTargetView.Reset();
     FDeviceContext.Reset();
     FDevice.Reset();
@@ -206,7 +180,6 @@ HRESULT TDXRenderer::Clear(const TFourSingleArray& color)
         return E_FAIL;
     }
     FDeviceContext->ClearRenderTargetView(FRenderTargetView.Get(), clearColor);
-    FDeviceContext->ClearDepthStencilView(FDepthStencilView.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
     return S_OK;
 }
 
@@ -217,6 +190,18 @@ HRESULT TDXRenderer::Present()
     }
     // Device removal and reset reach the view's recovery through this result.
     return FSwapchain->Present(FEnableVSync ? 1 : 0, 0);
+}
+
+} // namespace ondavix
+
+namespace ondavix {
+
+HRESULT TDXRenderer::TestPresent()
+{
+    if (!FReady) {
+        return E_FAIL;
+    }
+    return FSwapchain->Present(0, DXGI_PRESENT_TEST);
 }
 
 } // namespace ondavix

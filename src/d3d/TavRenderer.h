@@ -1,8 +1,8 @@
 #pragma once
 // Everything one view needs to draw into one window with Direct3D 11: device and immediate
 // context, a windowed swap chain with one back buffer and its render-target view, a depth-stencil
-// buffer with its view and state, a rasterizer state, the viewport, the initial matrices and the
-// colour shader. There is no resize: a new size means a new renderer.
+// state with depth testing off and no depth buffer (nothing is depth tested), a rasterizer state,
+// the viewport, the initial matrices and the colour shader. There is no resize: a new size means a new renderer.
 #include <windows.h>
 #include <d3d11.h>
 #include <dxgi.h>
@@ -18,7 +18,7 @@ namespace ondavix {
 
 class TDXRenderer {
 public:
-    // Creates the renderer for `window` with a back buffer, depth buffer and viewport of
+    // Creates the renderer for `window` with a back buffer and viewport of
     // width x height pixels and `aaLevel` samples per pixel (quality 0). Throws OndavixError:
     // "Failed to initialize Direct3D 11!" when a Direct3D step fails, the shader's own message
     // when the shader cannot be built, or the binding error when d3d11.dll is missing. Everything
@@ -31,12 +31,18 @@ public:
     TDXRenderer(const TDXRenderer&) = delete;
     TDXRenderer& operator=(const TDXRenderer&) = delete;
 
-    // Clears colour and depth of the whole target. E_FAIL when not ready.
+    // Clears the colour of the whole target. E_FAIL when not ready.
     HRESULT Clear(const TFourSingleArray& color);
     // Shows the back buffer: the swap chain's own result (DXGI_ERROR_DEVICE_REMOVED and _RESET for a
     // lost device, the success DXGI_STATUS_OCCLUDED while the window cannot be seen); E_FAIL when
     // not ready.
     HRESULT Present();
+    // Asks the swap chain whether a picture would be seen now, showing none (DXGI_PRESENT_TEST):
+    // DXGI_STATUS_OCCLUDED while the window is covered. E_FAIL when not ready.
+    HRESULT TestPresent();
+    // Present with sync interval 1 (waiting for the vertical blank) or 0.
+    void SetVSync(bool on) { FEnableVSync = on; }
+    bool VSync() const { return FEnableVSync; }
 
     ID3D11Device* Device() const { return FDevice.Get(); }
     ID3D11DeviceContext* DeviceContext() const { return FDeviceContext.Get(); }
@@ -47,8 +53,6 @@ public:
     D3D_FEATURE_LEVEL FeatureLevel() const { return FCurrentFeatureLevel; }
     IDXGISwapChain* SwapChain() const { return FSwapchain.Get(); }
     ID3D11RenderTargetView* RenderTargetView() const { return FRenderTargetView.Get(); }
-    ID3D11Texture2D* DepthStencilBuffer() const { return FDepthStencilBuffer.Get(); }
-    ID3D11DepthStencilView* DepthStencilView() const { return FDepthStencilView.Get(); }
     ID3D11DepthStencilState* DepthStencilState() const { return FDepthStencilState.Get(); }
     ID3D11RasterizerState* RasterizerState() const { return FRasterizerState.Get(); }
     const D3D11_VIEWPORT& Viewport() const { return FViewport; }
@@ -66,9 +70,7 @@ private:
     D3D_FEATURE_LEVEL FCurrentFeatureLevel{};
     Microsoft::WRL::ComPtr<IDXGISwapChain> FSwapchain;
     Microsoft::WRL::ComPtr<ID3D11RenderTargetView> FRenderTargetView;
-    Microsoft::WRL::ComPtr<ID3D11Texture2D> FDepthStencilBuffer;
     Microsoft::WRL::ComPtr<ID3D11DepthStencilState> FDepthStencilState;
-    Microsoft::WRL::ComPtr<ID3D11DepthStencilView> FDepthStencilView;
     Microsoft::WRL::ComPtr<ID3D11RasterizerState> FRasterizerState;
     D3D11_VIEWPORT FViewport{};
     Matrix4 FProjMatrix{};

@@ -7,6 +7,7 @@
 // otherwise Windows ends a timed wait only at a tick of its timer, 15.6 ms by default.
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace ondavix {
 
@@ -18,9 +19,15 @@ public:
     FramePause& operator=(const FramePause&) = delete;
 
     // Waits up to `length`; true when Wake was called, before or during the wait.
-    bool Wait(std::chrono::milliseconds length);
+    bool Wait(std::chrono::microseconds length);
     // Ends the wait in progress and every later one at once.
     void Wake();
+    // Waits for the next Nudge (one made since the last such wait returned counts), for Wake, or
+    // for `limit` when one is given; true when Wake was called. A render thread with nothing to
+    // draw waits here, taking no time, until a window message says it may have something again.
+    bool WaitForNudge(std::optional<std::chrono::milliseconds> limit);
+    // Ends the WaitForNudge in progress, or the next one.
+    void Nudge();
     // Whether waits keep their length more finely than the system's timer tick.
     bool HighResolution() const;
 

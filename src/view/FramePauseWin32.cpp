@@ -25,26 +25,38 @@ struct FramePause::State {
     // Manual reset: once set, it stays set, so every later wait returns at once too.
     HANDLE awake = nullptr;
     HANDLE timer = nullptr; // null without high-resolution timers
+    // Auto reset: one nudge ends one wait for it.
+    HANDLE nudged = nullptr;
 };
 
 FramePause::FramePause() : state_(std::make_unique<State>()) {
     state_->awake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!state_->awake) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateEvent");
+    state_->nudged = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!state_->nudged) {
+        const DWORD error = GetLastError();
+        CloseHandle(state_->awake);
+        throw std::system_error(static_cast<int>(error), std::system_category(), "CreateEvent");
+    }
     state_->timer = CreateHighResolutionTimer();
 }
 
 FramePause::~FramePause() {
     if (state_->timer) CloseHandle(state_->timer);
+    CloseHandle(state_->nudged);
     CloseHandle(state_->awake);
 }
 
 bool FramePause::HighResolution() const { return state_->timer != nullptr; }
 
-bool FramePause::Wait(std::chrono::milliseconds length) {
-    const auto ms = length.count() <= 0 ? 0 : length.count() >= INFINITE ? INFINITE - 1 : length.count();
-    if (state_->timer && ms > 0) {
+bool FramePause::Wait(std::chrono::microseconds length) {
+    const auto us = length.count() <= 0 ? 0 : length.count();
+    // The plain timed wait counts whole milliseconds: rounded up, never shorter than asked.
+    const auto wholeMs = (us + 999) / 1000;
+    const auto ms = wholeMs >= INFINITE ? INFINITE - 1 : wholeMs;
+    if (state_->timer && us > 0) {
         LARGE_INTEGER due{};
-        due.QuadPart = -static_cast<LONGLONG>(ms) * 10000; // relative, in 100 ns units
+        due.QuadPart = -static_cast<LONGLONG>(us) * 10; // relative, in 100 ns units
         if (SetWaitableTimer(state_->timer, &due, 0, nullptr, nullptr, FALSE)) {
             const HANDLE handles[] = {state_->awake, state_->timer};
             const DWORD result = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
@@ -53,6 +65,17 @@ bool FramePause::Wait(std::chrono::milliseconds length) {
         }
     }
     return WaitForSingleObject(state_->awake, static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
+}
+
+bool FramePause::WaitForNudge(std::optional<std::chrono::milliseconds> limit) {
+    DWORD ms = INFINITE;
+    if (limit) ms = limit->count() <= 0 ? 0 : limit->count() >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(limit->count());
+    const HANDLE handles[] = {state_->awake, state_->nudged};
+    return WaitForMultipleObjects(2, handles, FALSE, ms) == WAIT_OBJECT_0;
+}
+
+void FramePause::Nudge() {
+    SetEvent(state_->nudged);
 }
 
 void FramePause::Wake() {

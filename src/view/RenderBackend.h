@@ -60,6 +60,9 @@ struct LineHistoryDraw {
     float depthStep = 0.0f;
 };
 
+// Present's success that says nothing could be seen of the picture (DXGI_STATUS_OCCLUDED).
+constexpr std::int32_t kPresentOccluded = 0x087A0001;
+
 class IRenderer {
 public:
     virtual ~IRenderer() = default;
@@ -94,6 +97,11 @@ public:
     // HRESULT-style results: negative is failure.
     virtual std::int32_t Clear(const TFourSingleArray& color) = 0;
     virtual std::int32_t Present() = 0;
+    // Whether Present waits for the display's vertical blank (sync interval 1) or shows at once.
+    virtual void SetVSync(bool on) = 0;
+    // Asks the swap chain whether a Present would show anything now, showing nothing (the result
+    // kPresentOccluded while its window is covered).
+    virtual std::int32_t TestPresent() = 0;
     virtual std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) = 0;
     // Binds the buffer (null binds none) at slot 0, stride 28, offset 0, sets the topology, draws.
     virtual void Draw(IVertexBuffer* buffer, Topology topology, std::uint32_t count, std::uint32_t start) = 0;

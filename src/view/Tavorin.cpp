@@ -66,6 +66,9 @@ bool DeviceLost(std::int32_t presentResult) {
     return presentResult == kDeviceRemoved || presentResult == kDeviceReset;
 }
 
+// How long a line stands still before a view that rests on a still line stops presenting.
+constexpr std::chrono::seconds kStillLineRest{1};
+
 // A view built without libraries draws only what its event or callback supplies.
 const BassApi& NoBassLibraries() {
     static const BassApi none;
@@ -154,7 +157,11 @@ bool TTavorin::D3DInit() {
             } else {
                 InitGridVertexes(*Renderer_, VertexBuffer_Grid);
             }
-            BuildFFTVertexes(*Renderer_, VertexBuffer_FFT, FChannel.load());
+            occluded_ = false;
+            presented_.reset(); // a new swap chain shows nothing yet
+            // A view that cannot be seen asks its source for nothing: its first frame once seen
+            // fetches the line and makes the buffer.
+            if (windows_->CanBeSeen()) BuildFFTVertexes(*Renderer_, VertexBuffer_FFT, FChannel.load());
             windows_->SetPlaceholderVisible(false);
             windows_->SetInnerPresenting(true);
         }
@@ -238,6 +245,10 @@ void TTavorin::ReportPresentResult(std::int32_t result) {
 void TTavorin::HandleWindowsDestroyed() {
     if (InOwnFrame()) return; // the frame's own thread cannot wait for itself; it ends with the frame
     D3DFree();
+}
+
+void TTavorin::HandleVisibilityMayHaveChanged() {
+    if (RenderThread_) RenderThread_->LookAgain();
 }
 
 void TTavorin::Close() {
@@ -368,6 +379,11 @@ void TTavorin::SetOptions(const ViewOptions& options) {
         options_ = before;
         throw;
     }
+}
+
+PacingOptions TTavorin::Pacing() const {
+    const ViewOptions options = Options();
+    return {options.frameRateLimit, options.vsync};
 }
 
 std::optional<LineValue> TTavorin::ValueAt(int x, int y) const {
@@ -623,25 +639,43 @@ void TTavorin::SetSpectrumMatrices() {
     Renderer_->SetMatrices(matWorld, SceneViewMatrix(SpectrumCameraX(zoom, FGFXScroll.load())), SceneProjectionMatrix());
 }
 
-void TTavorin::Render() {
-    if (!hasRenderer_.load()) return;
+FrameOutcome TTavorin::Render() {
+    if (!hasRenderer_.load()) return FrameOutcome::Drawn;
+    // Nobody would see the frame: neither the source nor the device is troubled for it.
+    if (!windows_->CanBeSeen()) {
+        // Whatever was shown may be gone when it is seen again: the next frame presents.
+        forgetPresented_ = true;
+        return FrameOutcome::Unseen;
+    }
     std::lock_guard lock(FRenderCriticalSection);
     IRenderer* renderer = Renderer_.get();
-    if (!renderer || !renderer->Device() || !renderer->DeviceContext()) return;
-    if (rendererLost_.load()) return; // the window thread is about to rebuild it
+    if (!renderer || !renderer->Device() || !renderer->DeviceContext()) return FrameOutcome::Drawn;
+    if (rendererLost_.load()) return FrameOutcome::Drawn; // the window thread is about to rebuild it
+    if (forgetPresented_.exchange(false)) presented_.reset();
+    if (occluded_) {
+        if (renderer->TestPresent() == kPresentOccluded) return FrameOutcome::Occluded;
+        occluded_ = false; // uncovered: this frame fetches the newest line
+    }
     const FrameMark frame(this);
     // Handlers are called through copies: one that assigns its own event while it runs would
     // otherwise destroy the callable it is running in.
     if (const auto before = FBeforeD3DRender) before(*this);
     try {
+        // The line first: a view resting on a still line draws nothing else either.
+        BuildFFTVertexes(*renderer, VertexBuffer_FFT, FChannel.load());
+        const ViewOptions options = Options();
+        const FrameDrawing& drawing = frame_.Drawing();
+        const PresentedPicture picture{FGFXZoom.load(), FGFXScroll.load(), FBackgroundColor.load()};
+        if (options.idleWhenSilent && picture == presented_ && drawing.lineChangedAt &&
+            std::chrono::steady_clock::now() - *drawing.lineChangedAt >= kStillLineRest) {
+            // What is on the screen is what this frame would draw: nothing is presented.
+            if (const auto after = FAfterD3DRender) after(*this);
+            return FrameOutcome::Drawn;
+        }
         renderer->Clear(ArgbToFloats(FBackgroundColor.load()));
-
         SetGridMatrices();
         renderer->Draw(VertexBuffer_Grid.get(), Topology::LineList, kGridVertexCount, 0);
 
-        BuildFFTVertexes(*renderer, VertexBuffer_FFT, FChannel.load());
-
-        const FrameDrawing& drawing = frame_.Drawing();
         VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
         if (drawing.lineAxis) range = LogVisibleRange(*drawing.lineAxis, range);
         DrawHistory(*renderer, range);
@@ -653,11 +687,16 @@ void TTavorin::Render() {
         }
         if (VertexBuffer_FFT) renderer->Draw(VertexBuffer_FFT.get(), Topology::LineStrip, range.count, range.start);
 
-        ReportPresentResult(renderer->Present());
+        renderer->SetVSync(options.vsync);
+        const std::int32_t presented = renderer->Present();
+        ReportPresentResult(presented);
+        occluded_ = presented == kPresentOccluded;
+        presented_ = occluded_ ? std::optional<PresentedPicture>{} : picture;
         if (const auto after = FAfterD3DRender) after(*this);
     } catch (...) {
         if (!bSuppressErrors) throw OndavixError("Error: Exception: Rendering frame.");
     }
+    return occluded_ ? FrameOutcome::Occluded : FrameOutcome::Drawn;
 }
 
 } // namespace ondavix

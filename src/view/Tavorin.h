@@ -23,6 +23,8 @@
 #include "scene/ColorVertex.h"
 #include "scene/LogFrequencyAxis.h"
 #include "scene/Matrix4.h"
+#include "view/FrameOutcome.h"
+#include "view/FramePacing.h"
 #include "view/RenderBackend.h"
 #include "view/TavorinRenderThread.h"
 #include "view/ViewOptions.h"
@@ -77,7 +79,8 @@ public:
     void D3DFree();
     void D3DReInitialize();
     void Close();
-    void Render();
+    // Draws one frame; nothing, and the source is not asked, while the view cannot be seen.
+    FrameOutcome Render();
     void SetCaptions();
     void UpdateLayout();
 
@@ -145,6 +148,8 @@ public:
     ViewOptions Options() const;
     // Throws OndavixError for options that are not usable (OptionsUsable); nothing changes then.
     void SetOptions(const ViewOptions& options);
+    // How the render thread paces the frames: the options' frame rate limit and vertical sync.
+    PacingOptions Pacing() const;
     // The line under a point of the view's client area; nothing outside the 3D area, beside the
     // drawn part of the line, or before a line has been drawn.
     std::optional<LineValue> ValueAt(int x, int y) const;
@@ -184,6 +189,7 @@ private:
     void HandleRendererLost() override;
     void ReportPresentResult(std::int32_t result);
     void HandleWindowsDestroyed() override;
+    void HandleVisibilityMayHaveChanged() override;
     // The render lock for a call from outside the frame: the messages sent to the calling thread
     // are delivered while it waits, since the frame holding the lock may be waiting in a handler
     // that sends a message to this very thread (a host updating a status label).
@@ -250,6 +256,18 @@ private:
     // Set by the frame whose Present found the device gone; the window thread rebuilds the
     // renderer and clears it. Frames draw nothing meanwhile.
     std::atomic<bool> rendererLost_{false};
+    // Under the render lock: the last Present said the window is covered; the next frame asks the
+    // swap chain before it fetches anything.
+    bool occluded_ = false;
+    // Under the render lock: what the last frame presented showed, beyond the line; none when the
+    // swap chain may no longer show it (new, covered, or the view out of sight since).
+    struct PresentedPicture {
+        double zoom, scroll;
+        std::uint32_t background;
+        bool operator==(const PresentedPicture&) const = default;
+    };
+    std::optional<PresentedPicture> presented_;
+    std::atomic<bool> forgetPresented_{false};
     std::atomic<t_Tavorin_OnNeedFFTData> CallbackOnNeedFFTData_{nullptr};
     std::unique_ptr<TTavorinRenderThread> RenderThread_;
     bool stoppingRendering_ = false; // window thread only

@@ -6,6 +6,11 @@
 #include "view/ThreadName.h"
 
 namespace ondavix {
+namespace {
+
+constexpr std::chrono::milliseconds kOccludedRetest{250};
+
+} // namespace
 
 TTavorinRenderThread::TTavorinRenderThread(TTavorin& tavorin) : FTavorin(tavorin) {
     thread_ = std::thread([this] { Execute(); });
@@ -29,10 +34,24 @@ void TTavorinRenderThread::Execute() {
     NameCurrentThread(L"Ondavix render");
     try {
         while (!terminated_) {
-            FTavorin.Render();
-            // The pause between frames ends early when a stop is requested, so that a stop
-            // waits only for the frame in progress.
-            pause_.Wait(std::chrono::milliseconds(10));
+            // Every pause ends early when a stop is requested, so that a stop waits only for the
+            // frame in progress.
+            const auto started = FramePacing::Clock::now();
+            switch (FTavorin.Render()) {
+            case FrameOutcome::Drawn:
+                pause_.Wait(pacing_.PauseAfter(FTavorin.Pacing(), started, FramePacing::Clock::now()));
+                break;
+            case FrameOutcome::Unseen:
+                // Only a window message can make the view seen again, and each one that may nudges.
+                pause_.WaitForNudge(std::nullopt);
+                break;
+            case FrameOutcome::Occluded:
+                // Being uncovered brings a repaint, which nudges; a swap chain may also be occluded
+                // with no message to its windows (a locked session), so it is tested again after
+                // a while too, drawing nothing.
+                pause_.WaitForNudge(kOccludedRetest);
+                break;
+            }
         }
     } catch (...) {
         // A failed frame ends the loop quietly: an exception escaping a thread would end the host

@@ -1,8 +1,12 @@
 #pragma once
-// The render thread of one view: renders a frame, then waits 10 ms, until asked to stop.
+// The render thread of one view: renders a frame, then pauses as the view's pacing says (10 ms by
+// default), until asked to stop. While the
+// view cannot be seen it draws nothing and waits, without a timer, until LookAgain.
 #include <atomic>
 #include <thread>
 
+#include "view/FrameOutcome.h"
+#include "view/FramePacing.h"
 #include "view/FramePause.h"
 
 namespace ondavix {
@@ -19,6 +23,8 @@ public:
     TTavorinRenderThread& operator=(const TTavorinRenderThread&) = delete;
 
     void Terminate();
+    // Any thread: the view's visibility may have changed; an idle thread looks again at once.
+    void LookAgain() { pause_.Nudge(); }
     void WaitFor();
     // True once the loop has ended, by request or because a frame failed.
     bool Finished() const { return finished_.load(); }
@@ -30,6 +36,7 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     FramePause pause_;
+    FramePacing pacing_; // render thread only
     std::thread thread_;
 };
 

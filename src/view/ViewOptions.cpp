@@ -30,8 +30,7 @@ bool NotYetDrawnAtDefaults(const ViewOptions& o) {
     const ViewOptions defaults;
     return o.amplitudeScale == defaults.amplitudeScale && o.weighting == defaults.weighting &&
            o.minDb == defaults.minDb && o.maxDb == defaults.maxDb && o.levelOffsetDb == defaults.levelOffsetDb &&
-           o.bandsPerOctave == defaults.bandsPerOctave && o.frameRateLimit == defaults.frameRateLimit &&
-           o.vsync == defaults.vsync && o.idleWhenSilent == defaults.idleWhenSilent;
+           o.bandsPerOctave == defaults.bandsPerOctave;
 }
 
 } // namespace

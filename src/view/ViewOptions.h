@@ -31,8 +31,8 @@ struct ViewOptions {
     double levelOffsetDb = 0.0;     // added to every level
     int bandsPerOctave = 0;         // 0: the line
     int frameRateLimit = 0;         // frames per second; 0: a frame, then the pause
-    bool vsync = false;
-    bool idleWhenSilent = false;
+    bool vsync = false;             // Present waits for the display's vertical blank
+    bool idleWhenSilent = false;    // no Present while the line has stood still for a second
 
     bool operator==(const ViewOptions&) const = default;
     bool Smoothing() const { return attackMs > 0.0 || releaseMs > 0.0; }
@@ -41,8 +41,9 @@ struct ViewOptions {
 // Whether every field holds a value a view can use: frequencies finite with 0 < low < high (or high
 // 0), times and the fall rate finite, from 0 to a minute (the rate to 10000 dB/s), history 0 to
 // kMaxHistoryLines, known scales and weightings, levels finite within 400 dB either way with
-// min < max, bands per octave 0, 1, 3, 6, 12 or 24, a frame rate limit 0 to kMaxFrameRateLimit. The level, band and pacing fields are not drawn yet: only their defaults are
-// usable, so that a host asking for them learns it at once instead of seeing nothing change.
+// min < max, bands per octave 0, 1, 3, 6, 12 or 24, a frame rate limit 0 to kMaxFrameRateLimit.
+// The level and band fields are not drawn yet: only their defaults are usable, so that a host
+// asking for them learns it at once instead of seeing nothing change.
 bool OptionsUsable(const ViewOptions& options);
 
 } // namespace ondavix

@@ -76,6 +76,10 @@ public:
     // The view's windows are being destroyed by someone else (a host that destroys its own window
     // first): nothing may be drawn into them from here on.
     virtual void HandleWindowsDestroyed() = 0;
+    // A message that may come with a change of whether the view can be seen: the panel or its 3D
+    // area shown, hidden, moved, resized or repainted (a window that becomes visible again, on a
+    // restored or shown host window too, is repainted). Nothing says the change happened.
+    virtual void HandleVisibilityMayHaveChanged() = 0;
 };
 
 class IViewWindows {
@@ -138,6 +142,11 @@ public:
     // label's text set from a frame handler) and would otherwise wait for the waiter. Messages
     // posted to the queue stay there.
     virtual void WaitDeliveringSentMessages(const std::function<bool()>& done) = 0;
+
+    // Callable from any thread: whether the 3D area can be seen at all: it and every window above it
+    // shown, the top-level window not minimised, and its client area not empty. (Covered by other
+    // windows still counts as seen: the swap chain tells that.)
+    virtual bool CanBeSeen() const = 0;
 
     // Callable from any thread: queues HandleRendererLost to the view's window thread, to be
     // delivered when that thread next dispatches its messages. Dropped once the windows are gone.

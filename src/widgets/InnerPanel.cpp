@@ -4,8 +4,8 @@
 
 namespace ondavix {
 
-InnerPanel::InnerPanel(HWND view, WindowColor color, const std::wstring& caption)
-    : Panel(color, false, FontSpec{})
+InnerPanel::InnerPanel(HWND view, IViewWindowEvents& events, WindowColor color, const std::wstring& caption)
+    : Panel(color, false, FontSpec{}), events_(events)
 {
     CreateHandle(WindowClassKind::InnerPanel, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, view,
                  Bounds{}, caption);
@@ -16,6 +16,8 @@ LRESULT InnerPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (auto forwarded = ForwardInputMessage(InputReceiver::InnerPanel, Handle(), message, wParam, lParam))
         return *forwarded;
+    if (message == WM_PAINT || message == WM_WINDOWPOSCHANGED || message == WM_SHOWWINDOW)
+        events_.HandleVisibilityMayHaveChanged();
     if (presenting_ && message == WM_PAINT) {
         ValidateRect(Handle(), nullptr);
         return 0;

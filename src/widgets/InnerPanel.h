@@ -1,6 +1,7 @@
 #pragma once
 // The inner panel ("TPanelSpectrum") the renderer draws into: a plain panel whose mouse messages
-// become the view's input events.
+// become the view's input events, and whose repaints and moves tell the view that it may have
+// come into sight (a window uncovered, restored or shown again is repainted).
 #include "widgets/Panel.h"
 
 namespace ondavix {
@@ -8,7 +9,7 @@ namespace ondavix {
 class InnerPanel final : public Panel {
 public:
     // Created visible, filling the view, without bevel, with the given colour and caption.
-    InnerPanel(HWND view, WindowColor color, const std::wstring& caption);
+    InnerPanel(HWND view, IViewWindowEvents& events, WindowColor color, const std::wstring& caption);
 
     // While a renderer presents into the panel, a repaint is only accepted: painting the
     // background would flash over the picture until the next frame.
@@ -19,6 +20,7 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    IViewWindowEvents& events_;
     bool presenting_ = false;
 };
 

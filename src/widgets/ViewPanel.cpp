@@ -77,6 +77,8 @@ LRESULT ViewPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return Panel::HandleMessage(message, wParam, lParam);
     }
+    if (message == WM_PAINT || message == WM_WINDOWPOSCHANGED || message == WM_SHOWWINDOW)
+        events_.HandleVisibilityMayHaveChanged();
     if (message == WM_SIZE) {
         const LRESULT result = Panel::HandleMessage(message, wParam, lParam);
         HandleSize(LOWORD(lParam), HIWORD(lParam));

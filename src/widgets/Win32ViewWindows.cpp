@@ -1,6 +1,7 @@
 #include "widgets/Win32ViewWindows.h"
 
 #include <array>
+#include <atomic>
 
 #include "base/OndavixError.h"
 #include "widgets/Label.h"
@@ -19,11 +20,12 @@ class Win32ViewWindows final : public IViewWindows {
 public:
     Win32ViewWindows(HWND parent, IViewWindowEvents& events)
         : view_(std::make_unique<ViewPanel>(parent, events)),
-          inner_(std::make_unique<InnerPanel>(view_->Handle(), view_->Color(), kInnerCaption)),
+          inner_(std::make_unique<InnerPanel>(view_->Handle(), events, view_->Color(), kInnerCaption)),
           placeholder_(std::make_unique<PlaceholderImage>(inner_->Handle()))
     {
         for (auto& label : labels_)
             label = std::make_unique<Label>(view_->Handle());
+        innerHandle_ = inner_->Handle();
     }
 
     // Members go in reverse order: labels, placeholder, inner panel, view.
@@ -136,6 +138,19 @@ public:
 
     void PostRendererLost() override { view_->PostRendererLost(); }
 
+    // Reads window state only, so it is safe from the render thread: nothing is sent to the window
+    // thread, which may be waiting for that very thread.
+    bool CanBeSeen() const override
+    {
+        HWND inner = innerHandle_.load();
+        if (!inner || !IsWindow(inner) || !IsWindowVisible(inner))
+            return false;
+        if (HWND root = GetAncestor(inner, GA_ROOT); root && IsIconic(root))
+            return false;
+        RECT client{};
+        return GetClientRect(inner, &client) && client.right > 0 && client.bottom > 0;
+    }
+
     void WaitDeliveringSentMessages(const std::function<bool()>& done) override
     {
         const bool windowThread = view_->OwnerThread() == GetCurrentThreadId();
@@ -180,6 +195,8 @@ private:
     std::unique_ptr<InnerPanel> inner_;
     std::unique_ptr<PlaceholderImage> placeholder_;
     Picture picture_; // what the host gave, read back as given
+    // For the render thread, which must not ask the panel objects (the window thread owns them).
+    std::atomic<HWND> innerHandle_{nullptr};
     std::array<std::unique_ptr<Label>, kLabelCount> labels_;
 };
 

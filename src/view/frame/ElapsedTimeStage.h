@@ -1,6 +1,6 @@
 #pragma once
-// The time since the previous line, up to a second (a view that stood still starts afresh); 0 for
-// the first line.
+// The time of the line, and the time since the previous line, up to a second (a view that stood
+// still starts afresh); 0 for the first line.
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -22,6 +22,7 @@ public:
         const bool first = lastLine_ == std::chrono::steady_clock::time_point{};
         const double elapsed = std::chrono::duration<double, std::milli>(now - lastLine_).count();
         lastLine_ = now;
+        frame.time = now;
         frame.elapsedMs = first ? 0.0 : std::clamp(elapsed, 0.0, 1000.0);
         return StageResult::Continue;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the frames have built for the view to draw, kept from frame to frame: a frame that ends
 // early (a source with nothing new) leaves the previous frame's in place.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -25,6 +26,8 @@ struct FrameDrawing {
     bool peakLineBuilt = false;               // the peak buffer holds this frame's peak line
     LineHistoryRing history;
     std::optional<ViewOptions> builtWith;     // the options the last frame built was drawn with
+    // When the line last differed from the one before (LineChangeStage); none before the first.
+    std::optional<std::chrono::steady_clock::time_point> lineChangedAt;
 };
 
 } // namespace ondavix

@@ -6,6 +6,7 @@
 #include "view/frame/FrameSettingsStage.h"
 #include "view/frame/FrequencyAxisStage.h"
 #include "view/frame/HistoryLineStage.h"
+#include "view/frame/LineChangeStage.h"
 #include "view/frame/LineUploadStage.h"
 #include "view/frame/LineVerticesStage.h"
 #include "view/frame/PeakHoldStage.h"
@@ -27,6 +28,7 @@ FramePipeline::FramePipeline() {
     // Where they go: the axis, and the values as drawn for the window thread.
     stages_.push_back(std::make_unique<FrequencyAxisStage>());
     stages_.push_back(std::make_unique<PublishDrawnLineStage>(drawn_));
+    stages_.push_back(std::make_unique<LineChangeStage>());
     // What is drawn: the line, the peak line, the history's new line.
     stages_.push_back(std::make_unique<LineVerticesStage>());
     stages_.push_back(std::make_unique<AxisPlacementStage>());

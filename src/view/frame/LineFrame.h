@@ -1,6 +1,7 @@
 #pragma once
 // One frame on its way through the stages of a FramePipeline: what the view gives it, what each
 // stage adds for the stages after it, and where the results go.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,6 +39,7 @@ struct LineFrame {
     std::uint8_t spectrumColor = 0;
     bool suppressErrors = false;
     double elapsedMs = 0.0;               // since the previous line
+    std::chrono::steady_clock::time_point time{}; // when the line was taken
     std::span<const float> peaks;         // the held peaks, when peak hold is on
     std::optional<LogFrequencyAxis> axis; // where the line goes when not linear
     bool lineInBuffer = false;            // the line was built straight into its buffer

@@ -50,10 +50,11 @@ TEST_F(FrameCompositionTest, WithoutRendererRenderCallsNothing) {
 TEST_F(FrameCompositionTest, OneFrameClearsDrawsGridThenLineAndPresents) {
     TTavorin& v = MakeFrameView();
     v.Render();
-    // Buffer #1 is the grid, #2 the line, both built by D3DInit.
+    // Buffer #1 is the grid, #2 the line, both built by D3DInit. The line is written first: a view
+    // resting on a still line learns from it that there is nothing to draw.
     const std::vector<std::string> expected{
-        "BeforeD3DRender", "Clear",       "SetMatrices", "Draw(#1,LineList,26,0)", "Write(#2,2047)",
-        "SetMatrices",     "Draw(#2,LineStrip,2046,0)",  "Present",                "AfterD3DRender"};
+        "BeforeD3DRender", "Write(#2,2047)", "Clear",   "SetMatrices", "Draw(#1,LineList,26,0)",
+        "SetMatrices",     "Draw(#2,LineStrip,2046,0)", "Present",     "AfterD3DRender"};
     EXPECT_EQ(Record().ops, expected);
 }
 

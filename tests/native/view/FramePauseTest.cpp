@@ -51,5 +51,31 @@ TEST(FramePause, AWakeFromAnotherThreadEndsTheWaitInProgress) {
     waker.join();
 }
 
+// The wait of a render thread that has nothing to draw: a nudge ends one wait, made before it or
+// during it; a wake ends it and every later one; a limit runs out.
+TEST(FramePause, ANudgeEndsOneWaitForIt) {
+    FramePause pause;
+    pause.Nudge();
+    pause.Nudge(); // two before a wait count as one
+    EXPECT_FALSE(pause.WaitForNudge(std::nullopt));
+    EXPECT_FALSE(pause.WaitForNudge(milliseconds(5))) << "the limit runs out";
+
+    std::thread nudger([&pause] {
+        std::this_thread::sleep_for(milliseconds(20));
+        pause.Nudge();
+    });
+    EXPECT_FALSE(pause.WaitForNudge(std::nullopt));
+    nudger.join();
+
+    std::thread waker([&pause] {
+        std::this_thread::sleep_for(milliseconds(20));
+        pause.Wake();
+    });
+    EXPECT_TRUE(pause.WaitForNudge(std::nullopt));
+    waker.join();
+    EXPECT_TRUE(pause.WaitForNudge(std::nullopt));
+    EXPECT_TRUE(pause.Wait(hours(1)));
+}
+
 } // namespace
 } // namespace ondavix

@@ -112,6 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"FrameRateOverTheLimit", [](ViewOptions& o) { o.frameRateLimit = kMaxFrameRateLimit + 1; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The pacing fields are drawn: any rate from 0 to the limit, vsync and resting on a still line.
+TEST_F(ViewOptionsTest, PacingOptionsAreTaken) {
+    TTavorin& v = MakeView();
+    for (const int rate : {0, 1, 60, kMaxFrameRateLimit}) {
+        ViewOptions pacing;
+        pacing.frameRateLimit = rate;
+        pacing.vsync = rate % 2 == 0;
+        pacing.idleWhenSilent = rate > 0;
+        v.SetOptions(pacing);
+        EXPECT_EQ(v.Options(), pacing);
+        EXPECT_EQ(v.Pacing().frameRateLimit, rate);
+        EXPECT_EQ(v.Pacing().vsync, pacing.vsync);
+    }
+}
+
 // Usable options whose caption refresh fails (on a zoom the host stored before, which leaves no
 // caption computable) are refused as a whole: nothing of them is kept.
 TEST_F(ViewOptionsTest, OptionsWhoseCaptionsFailChangeNothing) {

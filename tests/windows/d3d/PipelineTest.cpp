@@ -106,7 +106,23 @@ TEST_P(PipelineAtSampleCount, OriginLandsAtItsClipPositionWithTheInitialMatrices
         EXPECT_TRUE(IsBackground(image.At(right - 1, top)));
     }
 
-    // Depth after division by w: hidden behind 0.6730, visible in front of 0.6738.
+    // Depth after division by w: hidden behind 0.6730, visible in front of 0.6738. The renderer
+    // keeps no depth buffer (it tests no depth), so the test binds one of its own.
+    D3D11_TEXTURE2D_DESC depthDesc{};
+    depthDesc.Width = kWidth;
+    depthDesc.Height = kHeight;
+    depthDesc.MipLevels = 1;
+    depthDesc.ArraySize = 1;
+    depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    depthDesc.SampleDesc.Count = GetParam();
+    depthDesc.Usage = D3D11_USAGE_DEFAULT;
+    depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    ComPtr<ID3D11Texture2D> depthBuffer;
+    ASSERT_HRESULT_SUCCEEDED(renderer.Device()->CreateTexture2D(&depthDesc, nullptr, &depthBuffer));
+    ComPtr<ID3D11DepthStencilView> depthView;
+    ASSERT_HRESULT_SUCCEEDED(renderer.Device()->CreateDepthStencilView(depthBuffer.Get(), nullptr, &depthView));
+    ID3D11RenderTargetView* targets[] = {renderer.RenderTargetView()};
+    context->OMSetRenderTargets(1, targets, depthView.Get());
     D3D11_DEPTH_STENCIL_DESC depthTest{};
     depthTest.DepthEnable = TRUE;
     depthTest.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
@@ -117,7 +133,7 @@ TEST_P(PipelineAtSampleCount, OriginLandsAtItsClipPositionWithTheInitialMatrices
     for (const auto& [clearDepth, visible] : {std::pair{0.6730f, false}, std::pair{0.6738f, true}}) {
         SCOPED_TRACE(::testing::Message() << "depth cleared to " << clearDepth);
         ASSERT_EQ(renderer.Clear(kOpaqueBlack), S_OK);
-        context->ClearDepthStencilView(renderer.DepthStencilView(), D3D11_CLEAR_DEPTH, clearDepth, 0);
+        context->ClearDepthStencilView(depthView.Get(), D3D11_CLEAR_DEPTH, clearDepth, 0);
         drawSquare();
         EXPECT_EQ(!IsBackground(ReadBackRenderTarget(context).At(420, 180)), visible);
     }

@@ -21,7 +21,6 @@ using test::TestWindow;
 
 struct SampleCountCase {
     UINT aaLevel;
-    D3D11_DSV_DIMENSION depthViewDimension;
 };
 
 class RendererSampleCount : public ::testing::TestWithParam<SampleCountCase> {};
@@ -48,24 +47,14 @@ TEST_P(RendererSampleCount, CreatesTargetsWithTheRequestedSampleCount)
     EXPECT_EQ(back.SampleDesc.Count, c.aaLevel);
     EXPECT_EQ(back.SampleDesc.Quality, 0u);
 
-    D3D11_TEXTURE2D_DESC depth{};
-    renderer.DepthStencilBuffer()->GetDesc(&depth);
-    EXPECT_EQ(depth.Width, 320u);
-    EXPECT_EQ(depth.Height, 200u);
-    EXPECT_EQ(depth.Format, DXGI_FORMAT_D24_UNORM_S8_UINT);
-    EXPECT_EQ(depth.SampleDesc.Count, c.aaLevel);
-    EXPECT_EQ(depth.SampleDesc.Quality, 0u);
-
-    D3D11_DEPTH_STENCIL_VIEW_DESC depthView{};
-    renderer.DepthStencilView()->GetDesc(&depthView);
-    EXPECT_EQ(depthView.ViewDimension, c.depthViewDimension);
-
-    // Bound on the context as created: targets, depth state with depth testing off, viewport.
+    // Bound on the context as created: the target without a depth buffer (nothing is depth tested,
+    // and one would cost as much memory as the back buffer), depth state with depth testing off,
+    // viewport.
     ComPtr<ID3D11RenderTargetView> boundTarget;
     ComPtr<ID3D11DepthStencilView> boundDepthView;
     renderer.DeviceContext()->OMGetRenderTargets(1, &boundTarget, &boundDepthView);
     EXPECT_EQ(boundTarget.Get(), renderer.RenderTargetView());
-    EXPECT_EQ(boundDepthView.Get(), renderer.DepthStencilView());
+    EXPECT_EQ(boundDepthView.Get(), nullptr);
     ComPtr<ID3D11DepthStencilState> boundDepthState;
     UINT stencilRef = 0;
     renderer.DeviceContext()->OMGetDepthStencilState(&boundDepthState, &stencilRef);
@@ -143,8 +132,7 @@ TEST_P(RendererSampleCount, BindsItsDepthStencilAndRasterizerStates)
 }
 
 INSTANTIATE_TEST_SUITE_P(AALevels, RendererSampleCount,
-                         ::testing::Values(SampleCountCase{1, D3D11_DSV_DIMENSION_TEXTURE2D},
-                                           SampleCountCase{4, D3D11_DSV_DIMENSION_TEXTURE2DMS}));
+                         ::testing::Values(SampleCountCase{1}, SampleCountCase{4}));
 
 struct FailureCase {
     const char* name;

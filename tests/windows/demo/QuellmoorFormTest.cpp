@@ -610,7 +610,7 @@ TEST_F(QuellmoorFormTest, GrowingTheWindowMovesTheBottomRightControlsAndRealigns
     EXPECT_EQ(viewAfter.bottom, panelAfter.bottom);
 }
 
-TEST_F(QuellmoorFormTest, TheViewMenuOffersFourFeaturesAllSwitchedOff)
+TEST_F(QuellmoorFormTest, TheViewMenuOffersItsFeaturesAllSwitchedOffAndNoFrameRateLimit)
 {
     const HMENU bar = GetMenu(form_->Handle());
     ASSERT_NE(bar, nullptr);
@@ -618,12 +618,14 @@ TEST_F(QuellmoorFormTest, TheViewMenuOffersFourFeaturesAllSwitchedOff)
     EXPECT_EQ(MenuItemText(bar, 0), L"&View");
     const HMENU popup = ViewPopup(form_->Handle());
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(GetMenuItemCount(popup), 4);
-    const std::array<std::wstring, 4> texts{L"&Logarithmic frequency scale", L"&Smoothing", L"&Peak hold",
-                                            L"&History"};
-    for (UINT item = 0; item < 4; ++item) {
+    ASSERT_EQ(GetMenuItemCount(popup), 10);
+    const std::array<std::wstring, 10> texts{L"&Logarithmic frequency scale", L"&Smoothing", L"&Peak hold",
+                                             L"&History", L"&VSync", L"&Idle when silent",
+                                             L"Frame rate: no &limit", L"Frame rate: &30 per second",
+                                             L"Frame rate: &60 per second", L"Frame rate: 1&20 per second"};
+    for (UINT item = 0; item < 10; ++item) {
         EXPECT_EQ(MenuItemText(popup, item), texts[item]);
-        EXPECT_FALSE(ItemChecked(popup, item)) << "item " << item;
+        EXPECT_EQ(ItemChecked(popup, item), item == 6) << "item " << item; // "no limit" is the choice made
         EXPECT_FALSE(ItemGreyed(popup, item)) << "item " << item;
     }
 }
@@ -635,12 +637,16 @@ struct FeatureFields {
     double releaseMs;
     bool peakHold;
     std::int32_t historyLines;
+    bool vsync = false;
+    bool idleWhenSilent = false;
+    std::int32_t frameRateLimit = 0;
 };
 
 FeatureFields FieldsOf(const t_Tavorin_Options& options)
 {
-    return {options.FrequencyScale, options.AttackMs, options.ReleaseMs, options.PeakHold != 0,
-            options.HistoryLines};
+    return {options.FrequencyScale, options.AttackMs,     options.ReleaseMs,
+            options.PeakHold != 0,  options.HistoryLines, options.VSync != 0,
+            options.IdleWhenSilent != 0, options.FrameRateLimit};
 }
 
 void ExpectFields(const FeatureFields& actual, const FeatureFields& expected)
@@ -650,6 +656,9 @@ void ExpectFields(const FeatureFields& actual, const FeatureFields& expected)
     EXPECT_EQ(actual.releaseMs, expected.releaseMs);
     EXPECT_EQ(actual.peakHold, expected.peakHold);
     EXPECT_EQ(actual.historyLines, expected.historyLines);
+    EXPECT_EQ(actual.vsync, expected.vsync);
+    EXPECT_EQ(actual.idleWhenSilent, expected.idleWhenSilent);
+    EXPECT_EQ(actual.frameRateLimit, expected.frameRateLimit);
 }
 
 constexpr FeatureFields kAllOff{0, 0.0, 0.0, false, 0};
@@ -666,11 +675,13 @@ TEST_F(QuellmoorFormTest, EachViewMenuItemSwitchesItsOptionOnAndOffAndNothingEls
         UINT item;
         FeatureFields on;
     };
-    const std::array<Case, 4> cases{{
-        {0, {1, 0.0, 0.0, false, 0}},    // logarithmic scale
-        {1, {0, 10.0, 300.0, false, 0}}, // smoothing
-        {2, {0, 0.0, 0.0, true, 0}},     // peak hold
-        {3, {0, 0.0, 0.0, false, 32}},   // 32 lines of history
+    const std::array<Case, 6> cases{{
+        {0, {1, 0.0, 0.0, false, 0}},               // logarithmic scale
+        {1, {0, 10.0, 300.0, false, 0}},            // smoothing
+        {2, {0, 0.0, 0.0, true, 0}},                // peak hold
+        {3, {0, 0.0, 0.0, false, 32}},              // 32 lines of history
+        {4, {0, 0.0, 0.0, false, 0, true, false}},  // vsync
+        {5, {0, 0.0, 0.0, false, 0, false, true}},  // idle when silent
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "item " << c.item);
@@ -688,6 +699,29 @@ TEST_F(QuellmoorFormTest, EachViewMenuItemSwitchesItsOptionOnAndOffAndNothingEls
         ClickViewItem(c.item);
         ExpectFields(FieldsOf(Options()), kAllOff);
         EXPECT_FALSE(ItemChecked(popup, c.item));
+    }
+    EXPECT_TRUE(reporter_.shown.empty());
+}
+
+// The frame rate items are one choice: each picks its rate and takes the bullet from the others;
+// the rate in force picked again, or "no limit", takes the limit away.
+TEST_F(QuellmoorFormTest, TheFrameRateItemsPickOneLimit)
+{
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    const HMENU popup = ViewPopup(form_->Handle());
+    struct Pick {
+        UINT item;
+        std::int32_t rate;
+        UINT checked;
+    };
+    const std::array<Pick, 6> picks{{{7, 30, 7}, {8, 60, 8}, {9, 120, 9}, {9, 0, 6}, {8, 60, 8}, {6, 0, 6}}};
+    for (const Pick& p : picks) {
+        SCOPED_TRACE(testing::Message() << "item " << p.item << " for " << p.rate);
+        ClickViewItem(p.item);
+        ExpectFields(FieldsOf(Options()), {0, 0.0, 0.0, false, 0, false, false, p.rate});
+        for (UINT item = 6; item < 10; ++item)
+            EXPECT_EQ(ItemChecked(popup, item), item == p.checked) << "item " << item;
     }
     EXPECT_TRUE(reporter_.shown.empty());
 }
@@ -820,8 +854,8 @@ TEST_F(OlderLibraryTest, TheViewMenuIsGreyedAndTheStatusStripStaysEmpty)
 {
     const HMENU popup = ViewPopup(form_->Handle());
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(GetMenuItemCount(popup), 4);
-    for (UINT item = 0; item < 4; ++item)
+    ASSERT_EQ(GetMenuItemCount(popup), 10);
+    for (UINT item = 0; item < 10; ++item)
         EXPECT_TRUE(ItemGreyed(popup, item)) << "item " << item;
 
     // A command that arrives all the same changes nothing.

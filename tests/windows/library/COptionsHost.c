@@ -84,11 +84,16 @@ int OndavixCOptionsHostRun(const wchar_t *dllPath, char *report, size_t reportSi
     changed.PeakHoldMs = 500.0;
     changed.PeakFallDbPerSecond = 6.0;
     changed.HistoryLines = TAVORIN_MAX_HISTORY_LINES;
+    changed.FrameRateLimit = 60;
+    changed.VSync = 1;
+    changed.IdleWhenSilent = 1;
     CHECK(setOptions(view, &changed) == -1, "Tavorin_SetOptions refused usable options");
     memset(&after, 0, sizeof after);
     after.Size = sizeof after;
     CHECK(getOptions(view, &after) == -1, "Tavorin_GetOptions failed after a change");
     changed.PeakHold = -1;
+    changed.VSync = -1;
+    changed.IdleWhenSilent = -1;
     CHECK(SameOptions(&after, &changed), "the options did not come back as set");
 
     /* Hosts built with the 72- and 112-byte layouts: Get writes no byte past their Size, Set leaves
@@ -114,7 +119,7 @@ int OndavixCOptionsHostRun(const wchar_t *dllPath, char *report, size_t reportSi
     }
 
     /* Refused whole: unknown sizes, fields out of range, reserved fields set. Nothing changes. */
-    for (k = 0; k < 16; ++k) {
+    for (k = 0; k < 18; ++k) {
         spoiled = changed;
         switch (k) {
         case 0: spoiled.Size = 0; break;
@@ -132,6 +137,8 @@ int OndavixCOptionsHostRun(const wchar_t *dllPath, char *report, size_t reportSi
         case 12: spoiled.Weighting = -1; break;
         case 13: spoiled.Reserved2 = 1; break;
         case 14: spoiled.Reserved3 = 1; break;
+        case 15: spoiled.FrameRateLimit = -1; break;
+        case 16: spoiled.FrameRateLimit = 1001; break;
         default: spoiled.Reserved = 1; break;
         }
         CHECK(setOptions(view, &spoiled) == 0, "spoiled record %d accepted", k);

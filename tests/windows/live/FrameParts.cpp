@@ -74,6 +74,8 @@ public:
         const PartTimer timer(times_.presentNs);
         return real_->Present();
     }
+    std::int32_t TestPresent() override { return real_->TestPresent(); }
+    void SetVSync(bool on) override { real_->SetVSync(on); }
 
 private:
     std::unique_ptr<IRenderer> real_;

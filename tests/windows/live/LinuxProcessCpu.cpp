@@ -139,6 +139,17 @@ double LinuxProcessCpuSeconds()
     return ns >= 0 ? ns / 1e9 : -1.0;
 }
 
+double LinuxProcessAnonymousMegabytes()
+{
+    static const std::wstring pid = FindOwnLinuxPid();
+    if (pid.empty()) return -1.0;
+    const std::string status = ReadLinuxBytes(L"Z:\\proc\\" + pid + L"\\status");
+    const std::size_t at = status.find("RssAnon:");
+    unsigned long long kilobytes = 0;
+    if (at == std::string::npos || std::sscanf(status.c_str() + at + 8, "%llu", &kilobytes) != 1) return -1.0;
+    return static_cast<double>(kilobytes) / 1024.0;
+}
+
 std::map<std::string, double> ThreadGroupCpuNs()
 {
     static const std::wstring pid = FindOwnLinuxPid();

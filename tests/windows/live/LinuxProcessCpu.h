@@ -14,6 +14,10 @@ std::string ReadLinuxFile(const std::wstring& path);
 // CPU seconds of this whole process; negative when it cannot be read.
 double LinuxProcessCpuSeconds();
 
+// The process's resident anonymous memory (RssAnon), MB: its private memory as Linux counts it,
+// Wine's heaps and the software rasteriser's device memory included; negative when unreadable.
+double LinuxProcessAnonymousMegabytes();
+
 // Nanoseconds of CPU by thread group since the process started: "render" (threads named "Ondavix
 // render" or "bare render"), "host" (the process's first thread, which runs main), "wined3d" (Wine's Direct3D
 // command thread), "rasteriser" (llvmpipe's threads), "wsi" (Mesa's presentation threads), "other"

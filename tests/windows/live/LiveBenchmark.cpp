@@ -12,9 +12,11 @@
 // Lines starting with '@' carry the figures for tools/bench.
 //
 // Usage: ondavix_live_benchmark [seconds per view run, default 5]
+//        ondavix_live_benchmark --memory N   only the memory of N views
 #include <windows.h>
 
 #include <d3d11.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <array>
@@ -42,6 +44,8 @@
 #include "audio/BassApi.h"
 #include "audio/FrameFetch.h"
 #include "ondavix/OndavixDefs.h"
+#include "d3d/D3DRendererBackend.h"
+#include "d3d/DeviceMemoryCount.h"
 #include "d3d/TavShader.h"
 #include "scene/FrameTransforms.h"
 #include "scene/FrequencyLineMesh.h"
@@ -369,8 +373,128 @@ void ViewRates(int viewCount, double seconds)
     views.clear();
 }
 
+// The intervals between one view's presented frames, paced as `options` say, over `seconds`: median,
+// 99th percentile and maximum, in ms (from the end of one frame's Present to the end of the next).
+void PresentIntervals(const char* pacing, int frameRateLimit, bool vsync, double seconds)
+{
+    HostWindow host(kViewWidth, kViewHeight);
+    const auto factory = CreateD3DRendererFactory();
+    BassApi noBass;
+    auto view = MakeBenchmarkView(host, *factory, noBass, {0, 0, kViewWidth, kViewHeight});
+    ViewOptions options = view->Options();
+    options.frameRateLimit = frameRateLimit;
+    options.vsync = vsync;
+    view->SetOptions(options);
+    std::vector<Clock::time_point> presented;
+    presented.reserve(static_cast<std::size_t>(seconds * 2000) + 64);
+    std::atomic<bool> recording{false};
+    view->SetAfterD3DRender([&](TTavorin&) {
+        if (recording.load() && presented.size() < presented.capacity()) presented.push_back(Clock::now());
+    });
+    view->StartRendering();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    recording = true;
+    PumpUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    recording = false;
+    view->StopRendering();
+    std::vector<double> intervals;
+    for (std::size_t k = 1; k < presented.size(); ++k)
+        intervals.push_back(std::chrono::duration<double, std::milli>(presented[k] - presented[k - 1]).count());
+    if (intervals.empty()) {
+        std::printf("  %-22s no frames presented\n", pacing);
+        return;
+    }
+    std::sort(intervals.begin(), intervals.end());
+    const double median = intervals[intervals.size() / 2];
+    const double p99 = intervals[std::min(intervals.size() - 1, intervals.size() * 99 / 100)];
+    const double maximum = intervals.back();
+    std::printf("  %-22s %zu frames: interval median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n", pacing,
+                intervals.size() + 1, median, p99, maximum);
+    std::printf("@ interval %s %.3f %.3f %.3f\n", pacing, median, p99, maximum);
+}
+
+// The process's private memory: resident anonymous memory as Linux counts it where that can be
+// read (Wine reports no private usage of its own), else Windows' private bytes.
+double PrivateMegabytes()
+{
+    const double anonymous = LinuxProcessAnonymousMegabytes();
+    if (anonymous >= 0) return anonymous;
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                 sizeof counters))
+        return -1.0;
+    return static_cast<double>(counters.PrivateUsage) / (1024.0 * 1024.0);
+}
+
+// What views cost in memory: `viewCount` views of 160 x 120 at 4096 values (4x multisampling, no
+// history), drawing for a second; the process's private memory and the device memory the
+// renderers hold (DeviceBytesInUse), each beyond what the process held before the views.
+void MemoryPerView(int viewCount)
+{
+    constexpr int kSmallWidth = 160, kSmallHeight = 120;
+    const int columns = viewCount == 1 ? 1 : 8;
+    const int rows = (viewCount + columns - 1) / columns;
+    HostWindow host(columns * kSmallWidth, rows * kSmallHeight);
+    const auto factory = CreateD3DRendererFactory();
+    BassApi noBass;
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    const double private0 = PrivateMegabytes();
+    const std::uint64_t device0 = DeviceBytesInUse();
+    std::vector<std::unique_ptr<TTavorin>> views;
+    for (int i = 0; i < viewCount; ++i) {
+        auto view = MakeBenchmarkView(host, *factory, noBass,
+                                      {(i % columns) * kSmallWidth, (i / columns) * kSmallHeight, kSmallWidth, kSmallHeight});
+        view->SetBASSFFTFlag(0x80000005u); // BASS_DATA_FFT8192: 4096 values
+        view->StartRendering();
+        views.push_back(std::move(view));
+    }
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1000));
+    const double privateMb = PrivateMegabytes() - private0;
+    const double deviceMb = static_cast<double>(DeviceBytesInUse() - device0) / (1024.0 * 1024.0);
+    std::printf("  %2d view(s) of %dx%d at 4096 values: private memory +%.1f MB, device memory +%.2f MB\n", viewCount,
+                kSmallWidth, kSmallHeight, privateMb, deviceMb);
+    std::printf("@ memory %d %.3f %.4f\n", viewCount, privateMb, deviceMb);
+    views.clear();
+}
+
+// The whole process's CPU over `seconds` of pumping messages, after half a second to settle.
+double ProcessCpuOver(double seconds)
+{
+    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    const double linux0 = LinuxProcessCpuSeconds();
+    const double windows0 = WindowsProcessCpuSeconds();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    const double linuxCpu = LinuxProcessCpuSeconds() - linux0;
+    return linux0 >= 0 && linuxCpu >= 0 ? linuxCpu : WindowsProcessCpuSeconds() - windows0;
+}
+
+// Views in one host window, drawing while it is shown, then with the window minimised: what a host
+// that is out of sight still pays for its views. Resting views fetch and draw nothing.
+void MinimisedCpu(int viewCount, double seconds)
+{
+    const Tiling tiles = TileViews(viewCount);
+    HostWindow host(tiles.columns * kViewWidth, tiles.rows * kViewHeight);
+    const auto factory = CreateD3DRendererFactory();
+    BassApi noBass;
+    std::vector<std::unique_ptr<TTavorin>> views;
+    for (int i = 0; i < viewCount; ++i) {
+        auto view = MakeBenchmarkView(host, *factory, noBass,
+                                      {(i % tiles.columns) * kViewWidth, (i / tiles.columns) * kViewHeight, kViewWidth, kViewHeight});
+        view->StartRendering();
+        views.push_back(std::move(view));
+    }
+    const double shown = ProcessCpuOver(seconds);
+    ShowWindow(host.Handle(), SW_MINIMIZE);
+    const double minimised = ProcessCpuOver(seconds);
+    ShowWindow(host.Handle(), SW_RESTORE);
+    std::printf("  %d views, %.1f s each: CPU %.3f s shown, %.3f s minimised\n", viewCount, seconds, shown, minimised);
+    std::printf("@ minimised %d %.4f %.4f %.4f\n", viewCount, shown, minimised, shown > 0 ? minimised / shown : -1.0);
+    views.clear();
+}
+
 // A device with no view code at all, set up as the renderer sets its own up (4x multisampling, a
-// depth-stencil buffer and state, the colour shader programs), drawing what a view draws at the default
+// depth-stencil state and no depth buffer, the colour shader programs), drawing what a view draws at the default
 // size on a thread of its own with the render thread's 10 ms sleep.
 class BareDevice {
 public:
@@ -394,8 +518,6 @@ public:
         grid_.Reset();
         rasterizer_.Reset();
         depthState_.Reset();
-        depthView_.Reset();
-        depthBuffer_.Reset();
         target_.Reset();
         context_.Reset();
         device_.Reset();
@@ -425,16 +547,8 @@ private:
             return false;
         }
         ComPtr<ID3D11Texture2D> backBuffer;
-        D3D11_TEXTURE2D_DESC depthDesc{};
-        depthDesc.Width = kViewWidth;
-        depthDesc.Height = kViewHeight;
-        depthDesc.MipLevels = 1;
-        depthDesc.ArraySize = 1;
-        depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-        depthDesc.SampleDesc.Count = 4;
-        depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
-        // Depth testing off and the stencil counting, as the renderer sets them: the rasteriser
-        // then does the same work per sample.
+        // The renderer's depth-stencil state (depth testing off); like the renderer, no depth buffer
+        // is bound, so the rasteriser does the same work per sample.
         D3D11_DEPTH_STENCIL_DESC depthStateDesc{};
         depthStateDesc.DepthEnable = FALSE;
         depthStateDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
@@ -453,8 +567,6 @@ private:
         rasterizerDesc.AntialiasedLineEnable = TRUE;
         if (FAILED(swapChain_->GetBuffer(0, IID_PPV_ARGS(&backBuffer))) ||
             FAILED(device_->CreateRenderTargetView(backBuffer.Get(), nullptr, &target_)) ||
-            FAILED(device_->CreateTexture2D(&depthDesc, nullptr, &depthBuffer_)) ||
-            FAILED(device_->CreateDepthStencilView(depthBuffer_.Get(), nullptr, &depthView_)) ||
             FAILED(device_->CreateDepthStencilState(&depthStateDesc, &depthState_)) ||
             FAILED(device_->CreateRasterizerState(&rasterizerDesc, &rasterizer_))) {
             return false;
@@ -480,7 +592,7 @@ private:
         context_->RSSetViewports(1, &viewport);
         context_->RSSetState(rasterizer_.Get());
         context_->OMSetDepthStencilState(depthState_.Get(), 1);
-        context_->OMSetRenderTargets(1, target_.GetAddressOf(), depthView_.Get());
+        context_->OMSetRenderTargets(1, target_.GetAddressOf(), nullptr); // no depth buffer, as the renderer
         return true;
     }
 
@@ -516,7 +628,6 @@ private:
                 {
                     const PartTimer calls(times_.direct3dNs);
                     context_->ClearRenderTargetView(target_.Get(), background);
-                    context_->ClearDepthStencilView(depthView_.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
                     Draw(grid_.Get(), D3D11_PRIMITIVE_TOPOLOGY_LINELIST, kGridVertexCount);
                     D3D11_MAPPED_SUBRESOURCE mapped{};
                     if (SUCCEEDED(context_->Map(lineBuffer_.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
@@ -541,8 +652,6 @@ private:
     ComPtr<ID3D11Device> device_;
     ComPtr<ID3D11DeviceContext> context_;
     ComPtr<ID3D11RenderTargetView> target_;
-    ComPtr<ID3D11Texture2D> depthBuffer_;
-    ComPtr<ID3D11DepthStencilView> depthView_;
     ComPtr<ID3D11DepthStencilState> depthState_;
     ComPtr<ID3D11RasterizerState> rasterizer_;
     ComPtr<ID3D11Buffer> grid_;
@@ -601,6 +710,13 @@ void PauseLengths()
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--memory") == 0) {
+        // In a process of its own: after the other figures' devices, Wine's Vulkan path has been
+        // seen to run out of descriptor sets at 32 more.
+        std::printf("Memory of views:\n");
+        MemoryPerView(std::max(1, std::atoi(argv[2])));
+        return 0;
+    }
     const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 5.0;
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
@@ -616,6 +732,13 @@ int main(int argc, char** argv)
             ViewRates(views, seconds);
             BareRates(views, seconds);
         }
+        std::printf("Intervals between presented frames of one view:\n");
+        PresentIntervals("pause-10ms", 0, false, seconds);
+        PresentIntervals("limit-60", 60, false, seconds);
+        PresentIntervals("vsync", 0, true, seconds);
+        std::printf("Views of a minimised host:\n");
+        MinimisedCpu(8, seconds);
+
     } catch (const std::exception& e) {
         std::printf("benchmark failed: %s\n", e.what());
         return 1;

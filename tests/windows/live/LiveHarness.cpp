@@ -64,6 +64,8 @@ public:
         owner_.OnPresent(*real_);
         return real_->Present();
     }
+    std::int32_t TestPresent() override { return real_->TestPresent(); }
+    void SetVSync(bool on) override { real_->SetVSync(on); }
 
 private:
     CapturingRendererFactory& owner_;

@@ -155,6 +155,7 @@ struct IgnoredEvents final : ondavix::IViewWindowEvents {
     bool ForwardInput(ondavix::InputEvent&) override { return true; }
     void HandleRendererLost() override {}
     void HandleWindowsDestroyed() override {}
+    void HandleVisibilityMayHaveChanged() override {}
 };
 
 bool WindowsCycle(HWND host, Size size) {

@@ -18,9 +18,11 @@ public:
     bool ForwardInput(InputEvent& event) override;
     void HandleRendererLost() override { ++rendererLostCount; }
     void HandleWindowsDestroyed() override;
+    void HandleVisibilityMayHaveChanged() override { ++visibilityMessages; }
 
     int resizeCount = 0;
     int rendererLostCount = 0;
+    int visibilityMessages = 0;
     std::function<void()> onWindowsDestroyed;
     std::function<void()> onResize;
     // Every event as it arrived, before the handler changed it.

@@ -46,6 +46,7 @@ struct RenderRecord {
     std::vector<LineHistoryDraw> histories;
     std::vector<MatricesCall> matrices;
     int presents = 0;
+    int presentTests = 0;
     // Buffers written or drawn through a renderer other than the one that made them.
     int foreignBufferUses = 0;
     int dynamicBuffersReleased = 0;
@@ -69,6 +70,7 @@ public:
     std::atomic<bool> throwOnDraw{false};
     // What the next Presents return (0 is success); a lost device answers with a DXGI error.
     std::atomic<std::int32_t> presentResult{0};
+    std::atomic<std::int32_t> testPresentResult{0};
 
     RenderRecord Read() const {
         std::lock_guard lock(mutex_);
@@ -223,6 +225,15 @@ public:
         });
         return log_.presentResult.load();
     }
+    void SetVSync(bool on) override { vsync_ = on; }
+    bool VSync() const { return vsync_; }
+    std::int32_t TestPresent() override {
+        log_.Update([](RenderRecord& r) {
+            r.ops.push_back("TestPresent");
+            ++r.presentTests;
+        });
+        return log_.testPresentResult.load();
+    }
     std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) override {
         log_.Update([&](RenderRecord& r) {
             r.ops.push_back("SetMatrices");
@@ -255,6 +266,7 @@ private:
     RenderLog& log_;
     int device_ = 0;
     int context_ = 0;
+    bool vsync_ = false;
 };
 
 class FakeRendererFactory final : public IRendererFactory {

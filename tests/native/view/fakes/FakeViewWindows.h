@@ -5,6 +5,7 @@
 // Only the view's own thread touches the windows, so nothing here is locked, except the queue of
 // posted rebuild requests, which any thread may add to.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -125,6 +126,12 @@ public:
 
     char DecimalSeparator() const override { return decimalSeparator; }
     std::string ThousandSeparator() const override { return thousandSeparator; }
+
+    // Whether the 3D area can be seen; the render thread reads it. A test that changes it calls
+    // ReportVisibilityMessage, as a window's show, size or paint message would.
+    std::atomic<bool> canBeSeen{true};
+    bool CanBeSeen() const override { return canBeSeen.load(); }
+    void ReportVisibilityMessage() { events_.HandleVisibilityMayHaveChanged(); }
 
     // Delivers an input message as the real windows do; false when the view drops it.
     bool SendInput(InputEvent& event) { return events_.ForwardInput(event); }
