@@ -41,12 +41,20 @@ void SetViewFeature(t_Tavorin_Options& options, ViewFeature feature, bool on)
     case ViewFeature::History:
         options.HistoryLines = on ? kHistoryLines : 0;
         break;
+    case ViewFeature::DecibelLevels:
+        options.AmplitudeScale = on ? TAVORIN_AMPLITUDE_DB : TAVORIN_AMPLITUDE_LINEAR;
+        break;
     }
 }
 
 bool ViewOptionsAvailable()
 {
     return OndavixLoaded && OndavixGetOptions != nullptr && OndavixSetOptions != nullptr;
+}
+
+bool SpectrumAvailable()
+{
+    return OndavixLoaded && OndavixGetSpectrum != nullptr;
 }
 
 ViewMenu::ViewMenu(int firstCommandId) : firstCommandId_(firstCommandId)
@@ -61,9 +69,18 @@ ViewMenu::ViewMenu(int firstCommandId) : firstCommandId_(firstCommandId)
         bar_ = popup_ = nullptr;
         return;
     }
-    for (std::size_t item = 0; item < kViewFeatureCount; ++item)
-        AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(firstCommandId_ + static_cast<int>(item)),
-                    kViewFeatureItemTexts[item]);
+    // Command ids in the order of the items: features, weightings, bands, saving.
+    int id = firstCommandId_;
+    for (const wchar_t* text : kViewFeatureItemTexts)
+        AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(id++), text);
+    AppendMenuW(popup_, MF_SEPARATOR, 0, nullptr);
+    for (const wchar_t* text : kWeightingItemTexts)
+        AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(id++), text);
+    AppendMenuW(popup_, MF_SEPARATOR, 0, nullptr);
+    for (const wchar_t* text : kBandsItemTexts)
+        AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(id++), text);
+    AppendMenuW(popup_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(id), kSaveSpectrumItemText);
     // From here on the bar owns the popup and destroys it with itself.
     if (!AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_), kViewMenuText)) {
         DestroyMenu(popup_);
@@ -87,6 +104,47 @@ std::optional<ViewFeature> ViewMenu::FeatureOfCommand(int commandId) const
     return static_cast<ViewFeature>(offset);
 }
 
+std::optional<ViewCommand> ViewMenu::CommandOf(int commandId) const
+{
+    if (popup_ == nullptr || commandId < firstCommandId_)
+        return std::nullopt;
+    std::size_t offset = static_cast<std::size_t>(commandId - firstCommandId_);
+    if (offset < kViewFeatureCount)
+        return ViewCommand{ViewCommand::Kind::Feature, offset};
+    offset -= kViewFeatureCount;
+    if (offset < kWeightingChoices.size())
+        return ViewCommand{ViewCommand::Kind::Weighting, offset};
+    offset -= kWeightingChoices.size();
+    if (offset < kBandsChoices.size())
+        return ViewCommand{ViewCommand::Kind::Bands, offset};
+    offset -= kBandsChoices.size();
+    if (offset == 0)
+        return ViewCommand{ViewCommand::Kind::SaveSpectrum, 0};
+    return std::nullopt;
+}
+
+void ViewMenu::ChooseWeighting(std::size_t index, t_Tavorin_Display view)
+{
+    if (!ViewOptionsAvailable() || index >= kWeightingChoices.size())
+        return;
+    if (view != nullptr &&
+        !ChangeOptions(view, [&](t_Tavorin_Options& options) { options.Weighting = kWeightingChoices[index]; }))
+        return;
+    weighting_ = index;
+    Refresh();
+}
+
+void ViewMenu::ChooseBands(std::size_t index, t_Tavorin_Display view)
+{
+    if (!ViewOptionsAvailable() || index >= kBandsChoices.size())
+        return;
+    if (view != nullptr &&
+        !ChangeOptions(view, [&](t_Tavorin_Options& options) { options.BandsPerOctave = kBandsChoices[index]; }))
+        return;
+    bands_ = index;
+    Refresh();
+}
+
 void ViewMenu::Toggle(ViewFeature feature, t_Tavorin_Display view)
 {
     if (!ViewOptionsAvailable())
@@ -102,7 +160,7 @@ void ViewMenu::Toggle(ViewFeature feature, t_Tavorin_Display view)
 
 void ViewMenu::ApplyTo(t_Tavorin_Display view) const
 {
-    bool anyOn = false;
+    bool anyOn = weighting_ != 0 || bands_ != 0;
     for (bool on : on_)
         anyOn = anyOn || on;
     // A view left at its defaults draws exactly what it drew before options existed.
@@ -111,6 +169,8 @@ void ViewMenu::ApplyTo(t_Tavorin_Display view) const
     ChangeOptions(view, [this](t_Tavorin_Options& options) {
         for (std::size_t item = 0; item < kViewFeatureCount; ++item)
             SetViewFeature(options, static_cast<ViewFeature>(item), on_[item]);
+        options.Weighting = kWeightingChoices[weighting_];
+        options.BandsPerOctave = kBandsChoices[bands_];
     });
 }
 
@@ -119,11 +179,22 @@ void ViewMenu::Refresh() const
     if (popup_ == nullptr)
         return;
     const UINT enabled = ViewOptionsAvailable() ? MF_ENABLED : MF_GRAYED;
-    for (std::size_t item = 0; item < kViewFeatureCount; ++item) {
-        const UINT id = static_cast<UINT>(firstCommandId_ + static_cast<int>(item));
+    UINT id = static_cast<UINT>(firstCommandId_);
+    for (std::size_t item = 0; item < kViewFeatureCount; ++item, ++id) {
         EnableMenuItem(popup_, id, MF_BYCOMMAND | enabled);
         CheckMenuItem(popup_, id, MF_BYCOMMAND | (on_[item] ? MF_CHECKED : MF_UNCHECKED));
     }
+    // Each choice shows its chosen item with a radio mark.
+    const auto refreshChoices = [&](std::size_t count, std::size_t chosen) {
+        const UINT first = id;
+        for (std::size_t item = 0; item < count; ++item, ++id)
+            EnableMenuItem(popup_, id, MF_BYCOMMAND | enabled);
+        CheckMenuRadioItem(popup_, first, first + static_cast<UINT>(count) - 1, first + static_cast<UINT>(chosen),
+                           MF_BYCOMMAND);
+    };
+    refreshChoices(kWeightingChoices.size(), weighting_);
+    refreshChoices(kBandsChoices.size(), bands_);
+    EnableMenuItem(popup_, id, MF_BYCOMMAND | (SpectrumAvailable() ? MF_ENABLED : MF_GRAYED));
 }
 
 } // namespace quellmoor

@@ -1,8 +1,10 @@
 #pragma once
 // The main window's "View" menu: one check item for each view feature beyond the parameter
-// record (frequency scale, smoothing, peak hold, history). The menu remembers what the user
-// switched on, so that every view the window makes later (another device, a file) shows the
-// same features. With a library that predates the options the items are greyed.
+// record (frequency scale, smoothing, peak hold, history, levels in dB), a choice of frequency
+// weighting (none, A, C) and of bands (off, 1 to 1/24 octave), and "Save spectrum as CSV...". The
+// menu remembers what the user switched on and chose, so that every view the window makes later
+// (another device, a file) shows the same. With a library that predates the options the items are
+// greyed, and so is the saving with one that cannot give its spectrum.
 #include "ondavix/OndavixBinding.h"
 
 #include <windows.h>
@@ -14,8 +16,14 @@
 
 namespace quellmoor {
 
-enum class ViewFeature : std::size_t { LogarithmicScale, Smoothing, PeakHold, History };
-inline constexpr std::size_t kViewFeatureCount = 4;
+enum class ViewFeature : std::size_t { LogarithmicScale, Smoothing, PeakHold, History, DecibelLevels };
+inline constexpr std::size_t kViewFeatureCount = 5;
+
+// The choices of one kind, as the option values they write (Weighting, BandsPerOctave); the first is
+// the library's default.
+inline constexpr std::array<std::int32_t, 3> kWeightingChoices{TAVORIN_WEIGHTING_NONE, TAVORIN_WEIGHTING_A,
+                                                               TAVORIN_WEIGHTING_C};
+inline constexpr std::array<std::int32_t, 6> kBandsChoices{0, 1, 3, 6, 12, 24};
 
 // What an item switches on. Off gives the field back its library default.
 inline constexpr double kSmoothingAttackMs = 10.0;
@@ -24,13 +32,34 @@ inline constexpr std::int32_t kHistoryLines = 32;
 
 inline constexpr wchar_t kViewMenuText[] = L"&View";
 inline constexpr std::array<const wchar_t*, kViewFeatureCount> kViewFeatureItemTexts{
-    L"&Logarithmic frequency scale", L"&Smoothing", L"&Peak hold", L"&History"};
+    L"&Logarithmic frequency scale", L"&Smoothing", L"&Peak hold", L"&History", L"Levels in &dB"};
+inline constexpr std::array<const wchar_t*, kWeightingChoices.size()> kWeightingItemTexts{
+    L"&No weighting", L"&A weighting", L"&C weighting"};
+inline constexpr std::array<const wchar_t*, kBandsChoices.size()> kBandsItemTexts{
+    L"No &bands (line)", L"&Octave bands", L"1/&3 octave bands", L"1/&6 octave bands", L"1/1&2 octave bands",
+    L"1/2&4 octave bands"};
+inline constexpr wchar_t kSaveSpectrumItemText[] = L"Sa&ve spectrum as CSV...";
+
+// The menu's items from the top, separators between the groups: the features (positions 0 to 4),
+// the weightings (6 to 8), the bands (10 to 15) and the saving (17).
+inline constexpr UINT kFirstWeightingPosition = kViewFeatureCount + 1;
+inline constexpr UINT kFirstBandsPosition = kFirstWeightingPosition + kWeightingChoices.size() + 1;
+inline constexpr UINT kSaveSpectrumPosition = kFirstBandsPosition + kBandsChoices.size() + 1;
+
+// What a menu command asks for: a feature switched, a weighting or band count chosen (its index in
+// the choices), or the spectrum saved.
+struct ViewCommand {
+    enum class Kind { Feature, Weighting, Bands, SaveSpectrum } kind;
+    std::size_t index; // the feature or the choice
+};
 
 // Writes one feature into an options record and leaves every other field as it was.
 void SetViewFeature(t_Tavorin_Options& options, ViewFeature feature, bool on);
 
 // True when the bound library takes options (it exports Tavorin_GetOptions and _SetOptions).
 bool ViewOptionsAvailable();
+// True when the bound library gives its spectrum (it exports Tavorin_GetSpectrum).
+bool SpectrumAvailable();
 
 class ViewMenu {
 public:
@@ -45,11 +74,17 @@ public:
     HMENU Bar() const { return bar_; }
 
     std::optional<ViewFeature> FeatureOfCommand(int commandId) const;
+    std::optional<ViewCommand> CommandOf(int commandId) const;
     bool IsOn(ViewFeature feature) const { return on_[static_cast<std::size_t>(feature)]; }
+    std::size_t Weighting() const { return weighting_; }
+    std::size_t Bands() const { return bands_; }
 
     // Switches a feature. With a view, the switch counts only when the view took it (read,
     // changed, written back); without one, the next view gets it.
     void Toggle(ViewFeature feature, t_Tavorin_Display view);
+    // Chooses a weighting or a band count (by index in its choices) likewise.
+    void ChooseWeighting(std::size_t index, t_Tavorin_Display view);
+    void ChooseBands(std::size_t index, t_Tavorin_Display view);
     // Gives a new view the features that are switched on.
     void ApplyTo(t_Tavorin_Display view) const;
     // Check marks from the switched features; items greyed while options cannot be set.
@@ -60,6 +95,8 @@ private:
     HMENU popup_ = nullptr;
     int firstCommandId_;
     std::array<bool, kViewFeatureCount> on_{};
+    std::size_t weighting_ = 0;
+    std::size_t bands_ = 0;
 };
 
 } // namespace quellmoor

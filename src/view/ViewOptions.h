@@ -4,9 +4,14 @@
 // are the plain view: with them a frame draws exactly what it drew before the options existed.
 #include <cstdint>
 
+#include "audio/FrequencyWeighting.h"
+
 namespace ondavix {
 
 enum class FrequencyScale : std::uint8_t { Linear, Logarithmic };
+// How a value's height follows from it: the magnitude's fourth root (linear, the view's own) or its
+// level in dB between minDb and maxDb.
+enum class AmplitudeScale : std::uint8_t { Linear, Decibel };
 
 constexpr int kMaxHistoryLines = 128;
 
@@ -21,14 +26,23 @@ struct ViewOptions {
     double peakHoldMs = 1000.0;
     double peakFallDbPerSecond = 20.0;
     int historyLines = 0;
+    AmplitudeScale amplitudeScale = AmplitudeScale::Linear;
+    FrequencyWeighting weighting = FrequencyWeighting::None;
+    double minDb = -90.0;           // the level on the base line, decibel scale
+    double maxDb = 0.0;             // the level at the top of the grid
+    double levelOffsetDb = 0.0;     // added to every level
+    int bandsPerOctave = 0;         // 0: the line; 1, 3, 6, 12, 24: fractional-octave bands
 
     bool operator==(const ViewOptions&) const = default;
     bool Smoothing() const { return attackMs > 0.0 || releaseMs > 0.0; }
+    // Whether the values are changed before smoothing: weighted or shifted by a level offset.
+    bool LevelGain() const { return weighting != FrequencyWeighting::None || levelOffsetDb != 0.0; }
 };
 
 // Whether every field holds a value a view can use: frequencies finite with 0 < low < high (or high
 // 0), times and the fall rate finite, from 0 to a minute (the rate to 10000 dB/s), history 0 to
-// kMaxHistoryLines.
+// kMaxHistoryLines, levels finite with minDb < maxDb, the offset within +-200 dB, bands 0 or a
+// supported count per octave.
 bool OptionsUsable(const ViewOptions& options);
 
 } // namespace ondavix

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include <vector>
+
+#include "scene/BandBarMesh.h"
 #include "scene/LogFrequencyAxis.h"
 #include "view/ViewOptions.h"
 
@@ -25,6 +28,7 @@ struct FrameDrawing {
     bool peakLineBuilt = false;               // the peak buffer holds this frame's peak line
     LineHistoryRing history;
     std::optional<ViewOptions> builtWith;     // the options the last frame built was drawn with
+    std::vector<BarSpan> bars;                // with bands: where each band's bar stands; else empty
 };
 
 } // namespace ondavix
