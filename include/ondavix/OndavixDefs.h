@@ -97,13 +97,24 @@ typedef struct t_Tavorin_Params {
 
 /* Options beyond the parameter record. Size comes first and names the layout the
  * host was built with: set it to sizeof(t_Tavorin_Options) before Tavorin_GetOptions
- * or Tavorin_SetOptions; a size the library does not know fails with 0 and changes
- * nothing. Later versions only add fields at the end. The usual pattern is the
- * record's: get, change a few fields, set. Tavorin_SetOptions checks every field
- * first and applies all or nothing; it takes effect from the next frame. */
+ * or Tavorin_SetOptions. The library knows three layouts, each a prefix of the next:
+ * 72 bytes (1.0, up to Reserved), 112 (the levels, up to Reserved2) and 128 (the
+ * pacing, up to Reserved3). Get writes only the fields the size covers; Set leaves
+ * the fields beyond it as they are. Any other size fails with 0 and changes nothing.
+ * Later versions only add fields at the end. The usual pattern is the record's: get,
+ * change a few fields, set. Tavorin_SetOptions checks every field first and applies
+ * all or nothing; it takes effect from the next frame. */
 #define TAVORIN_SCALE_LINEAR 0
 #define TAVORIN_SCALE_LOGARITHMIC 1
 #define TAVORIN_MAX_HISTORY_LINES 128
+#define TAVORIN_AMPLITUDE_LINEAR 0
+#define TAVORIN_AMPLITUDE_DB 1
+#define TAVORIN_WEIGHTING_NONE 0
+#define TAVORIN_WEIGHTING_A 1
+#define TAVORIN_WEIGHTING_C 2
+#define TAVORIN_OPTIONS_SIZE_1_0 72
+#define TAVORIN_OPTIONS_SIZE_LEVELS 112
+#define TAVORIN_OPTIONS_SIZE_PACING 128
 
 typedef struct t_Tavorin_Options {
     uint32_t Size;             /* sizeof(t_Tavorin_Options) */
@@ -118,6 +129,19 @@ typedef struct t_Tavorin_Options {
     double PeakFallDbPerSecond;/* how fast it falls then; default 20 */
     int32_t HistoryLines;      /* earlier lines drawn behind the newest, 0 (default) .. 128 */
     int32_t Reserved;          /* 0 */
+    /* From here on, a 112-byte record */
+    int32_t AmplitudeScale;    /* TAVORIN_AMPLITUDE_LINEAR (default) or _DB */
+    int32_t Weighting;         /* TAVORIN_WEIGHTING_NONE (default), _A or _C */
+    double MinDb;              /* dB at the base line in dB scale; default -90, < MaxDb */
+    double MaxDb;              /* dB at the top of the grid; default 0 */
+    double LevelOffsetDb;      /* added to every level (calibration); default 0 */
+    int32_t BandsPerOctave;    /* 0 (default: the line), 1, 3, 6, 12 or 24 */
+    int32_t Reserved2;         /* 0 */
+    /* From here on, a 128-byte record */
+    int32_t FrameRateLimit;    /* frames per second; 0 (default) = a frame, then 10 ms */
+    int32_t VSync;             /* boolean: present on the display's refresh; default off */
+    int32_t IdleWhenSilent;    /* boolean: stop presenting while the line stays the same */
+    int32_t Reserved3;         /* 0 */
 } t_Tavorin_Options;
 
 /* One point of the spectrum a view drew (Tavorin_GetSpectrum): a bin of the line or a band, its
@@ -199,7 +223,7 @@ typedef int32_t(ONDAVIX_CALL *t_Tavorin_GetSpectrum)(t_Tavorin_Display, t_Tavori
 /* The pointer width from the compilers' own macros: C++98's <stdint.h> has no UINTPTR_MAX unless
  * the host asked for the limit macros before including it. */
 /* No pointers: one layout at both widths (doubles 8-aligned, as both compilers lay them out). */
-ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_Options) == 72, "options record: 72 bytes");
+ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_Options) == TAVORIN_OPTIONS_SIZE_PACING, "options record: 128 bytes");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, FrequencyScale) == 4, "FrequencyScale");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, LowFrequency) == 8, "LowFrequency");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, HighFrequency) == 16, "HighFrequency");
@@ -211,6 +235,17 @@ ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, PeakHoldMs) == 48, "PeakHoldMs"
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, PeakFallDbPerSecond) == 56, "PeakFallDbPerSecond");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, HistoryLines) == 64, "HistoryLines");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, Reserved) == 68, "Reserved");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, AmplitudeScale) == TAVORIN_OPTIONS_SIZE_1_0, "AmplitudeScale");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, Weighting) == 76, "Weighting");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, MinDb) == 80, "MinDb");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, MaxDb) == 88, "MaxDb");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, LevelOffsetDb) == 96, "LevelOffsetDb");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, BandsPerOctave) == 104, "BandsPerOctave");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, Reserved2) == 108, "Reserved2");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, FrameRateLimit) == TAVORIN_OPTIONS_SIZE_LEVELS, "FrameRateLimit");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, VSync) == 116, "VSync");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, IdleWhenSilent) == 120, "IdleWhenSilent");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, Reserved3) == 124, "Reserved3");
 ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_SpectrumPoint) == 40, "spectrum point: 40 bytes");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_SpectrumPoint, LowHz) == 8, "LowHz");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_SpectrumPoint, HighHz) == 16, "HighHz");

@@ -292,7 +292,7 @@ void TTavorin::SetCaptions() {
 
         const double amplitude = FGFXAmplitude.load();
         const ViewOptions options = Options();
-        const bool decibel = options.amplitudeScale == AmplitudeScale::Decibel;
+        const bool decibel = options.amplitudeScale == AmplitudeScale::Decibels;
         for (int k = 0; k < kLevelLabelCount; ++k) {
             const int label = LevelLabel(k);
             windows_->SetLabelText(label, decibel ? DecibelLevelCaptionText(k, options.minDb, options.maxDb, separator)

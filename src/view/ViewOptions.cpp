@@ -1,8 +1,7 @@
 #include "view/ViewOptions.h"
 
 #include <cmath>
-
-#include "audio/OctaveBands.h"
+#include <initializer_list>
 
 namespace ondavix {
 namespace {
@@ -12,12 +11,25 @@ bool Within(double value, double low, double high) {
 }
 
 bool LevelsUsable(const ViewOptions& o) {
-    const bool amplitude = o.amplitudeScale == AmplitudeScale::Linear || o.amplitudeScale == AmplitudeScale::Decibel;
-    const bool weighting = o.weighting == FrequencyWeighting::None || o.weighting == FrequencyWeighting::A ||
-                           o.weighting == FrequencyWeighting::C;
-    constexpr double kLevelLimit = 1000.0; // beyond any level a float magnitude has
-    return amplitude && weighting && Within(o.minDb, -kLevelLimit, kLevelLimit) &&
-           Within(o.maxDb, -kLevelLimit, kLevelLimit) && o.minDb < o.maxDb && Within(o.levelOffsetDb, -200.0, 200.0);
+    constexpr double kFarthestDb = 400.0; // beyond any float's level in decibels, either way
+    const bool amplitude = o.amplitudeScale == AmplitudeScale::Linear || o.amplitudeScale == AmplitudeScale::Decibels;
+    const bool weighting = o.weighting == Weighting::None || o.weighting == Weighting::A || o.weighting == Weighting::C;
+    return amplitude && weighting && Within(o.minDb, -kFarthestDb, kFarthestDb) &&
+           Within(o.maxDb, -kFarthestDb, kFarthestDb) && o.minDb < o.maxDb &&
+           Within(o.levelOffsetDb, -kFarthestDb, kFarthestDb);
+}
+
+bool BandsUsable(const ViewOptions& o) {
+    for (const int bands : {0, 1, 3, 6, 12, 24}) {
+        if (o.bandsPerOctave == bands) return true;
+    }
+    return false;
+}
+
+bool NotYetDrawnAtDefaults(const ViewOptions& o) {
+    const ViewOptions defaults;
+    return o.frameRateLimit == defaults.frameRateLimit && o.vsync == defaults.vsync &&
+           o.idleWhenSilent == defaults.idleWhenSilent;
 }
 
 } // namespace
@@ -29,8 +41,8 @@ bool OptionsUsable(const ViewOptions& o) {
     const bool high = o.highFrequency == 0.0 || (std::isfinite(o.highFrequency) && o.highFrequency > o.lowFrequency);
     return scale && low && high && Within(o.attackMs, 0.0, kMinuteMs) && Within(o.releaseMs, 0.0, kMinuteMs) &&
            Within(o.peakHoldMs, 0.0, kMinuteMs) && Within(o.peakFallDbPerSecond, 0.0, 10000.0) &&
-           o.historyLines >= 0 && o.historyLines <= kMaxHistoryLines && LevelsUsable(o) &&
-           (o.bandsPerOctave == 0 || SupportedBandsPerOctave(o.bandsPerOctave));
+           o.historyLines >= 0 && o.historyLines <= kMaxHistoryLines && LevelsUsable(o) && BandsUsable(o) &&
+           o.frameRateLimit >= 0 && o.frameRateLimit <= kMaxFrameRateLimit && NotYetDrawnAtDefaults(o);
 }
 
 } // namespace ondavix

@@ -11,9 +11,12 @@ namespace ondavix {
 enum class FrequencyScale : std::uint8_t { Linear, Logarithmic };
 // How a value's height follows from it: the magnitude's fourth root (linear, the view's own) or its
 // level in dB between minDb and maxDb.
-enum class AmplitudeScale : std::uint8_t { Linear, Decibel };
+enum class AmplitudeScale : std::uint8_t { Linear, Decibels };
+// The weightings are those of sound level meters (audio/FrequencyWeighting.h).
+using Weighting = FrequencyWeighting;
 
 constexpr int kMaxHistoryLines = 128;
+constexpr int kMaxFrameRateLimit = 1000; // frames per second
 
 struct ViewOptions {
     FrequencyScale scale = FrequencyScale::Linear;
@@ -27,22 +30,27 @@ struct ViewOptions {
     double peakFallDbPerSecond = 20.0;
     int historyLines = 0;
     AmplitudeScale amplitudeScale = AmplitudeScale::Linear;
-    FrequencyWeighting weighting = FrequencyWeighting::None;
-    double minDb = -90.0;           // the level on the base line, decibel scale
-    double maxDb = 0.0;             // the level at the top of the grid
+    Weighting weighting = Weighting::None;
+    double minDb = -90.0;           // level at the base line in decibels
+    double maxDb = 0.0;             // level at the top of the grid
     double levelOffsetDb = 0.0;     // added to every level
-    int bandsPerOctave = 0;         // 0: the line; 1, 3, 6, 12, 24: fractional-octave bands
+    int bandsPerOctave = 0;         // 0: the line
+    int frameRateLimit = 0;         // frames per second; 0: a frame, then the pause
+    bool vsync = false;
+    bool idleWhenSilent = false;
 
     bool operator==(const ViewOptions&) const = default;
     bool Smoothing() const { return attackMs > 0.0 || releaseMs > 0.0; }
     // Whether the values are changed before smoothing: weighted or shifted by a level offset.
-    bool LevelGain() const { return weighting != FrequencyWeighting::None || levelOffsetDb != 0.0; }
+    bool LevelGain() const { return weighting != Weighting::None || levelOffsetDb != 0.0; }
 };
 
 // Whether every field holds a value a view can use: frequencies finite with 0 < low < high (or high
 // 0), times and the fall rate finite, from 0 to a minute (the rate to 10000 dB/s), history 0 to
-// kMaxHistoryLines, levels finite with minDb < maxDb, the offset within +-200 dB, bands 0 or a
-// supported count per octave.
+// kMaxHistoryLines, known scales and weightings, levels finite within 400 dB either way with
+// min < max, bands per octave 0, 1, 3, 6, 12 or 24, a frame rate limit 0 to kMaxFrameRateLimit. The
+// pacing fields are not drawn yet: only their defaults are usable, so that a host asking for them
+// learns it at once instead of seeing nothing change.
 bool OptionsUsable(const ViewOptions& options);
 
 } // namespace ondavix

@@ -133,7 +133,7 @@ t_Tavorin_Options OptionsRecord(Input& in) {
         return record;
     }
     const auto near = [&](double top) { return in.Take<std::uint16_t>() / 65535.0 * top * 1.1 - top * 0.05; };
-    record.Size = sizeof record;
+    record = ondavix::RecordFromOptions(ondavix::ViewOptions{});
     record.FrequencyScale = in.Take<std::uint8_t>() % 3; // 2: unknown
     record.LowFrequency = near(30000.0);
     record.HighFrequency = (in.Take<std::uint8_t>() & 1) ? 0.0 : near(60000.0);

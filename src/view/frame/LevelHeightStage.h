@@ -18,7 +18,7 @@ namespace ondavix {
 class LevelHeightStage final : public FrameStage {
 public:
     StageResult Run(LineFrame& frame) override {
-        if (frame.options.amplitudeScale != AmplitudeScale::Decibel) return StageResult::Continue;
+        if (frame.options.amplitudeScale != AmplitudeScale::Decibels) return StageResult::Continue;
         frame.values = Heights(frame.values, frame.options, values_);
         if (!frame.peaks.empty()) frame.peaks = Heights(frame.peaks, frame.options, peaks_);
         frame.amplitude = 1.0;

@@ -57,6 +57,15 @@ TEST_F(ViewOptionsTest, DefaultsAreThePlainView) {
     EXPECT_EQ(o.peakHoldMs, 1000.0);
     EXPECT_EQ(o.peakFallDbPerSecond, 20.0);
     EXPECT_EQ(o.historyLines, 0);
+    EXPECT_EQ(o.amplitudeScale, AmplitudeScale::Linear);
+    EXPECT_EQ(o.weighting, Weighting::None);
+    EXPECT_EQ(o.minDb, -90.0);
+    EXPECT_EQ(o.maxDb, 0.0);
+    EXPECT_EQ(o.levelOffsetDb, 0.0);
+    EXPECT_EQ(o.bandsPerOctave, 0);
+    EXPECT_EQ(o.frameRateLimit, 0);
+    EXPECT_FALSE(o.vsync);
+    EXPECT_FALSE(o.idleWhenSilent);
 }
 
 // Each case spoils one field of usable options: the view refuses them and keeps what it had.
@@ -92,7 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"HoldNaN", [](ViewOptions& o) { o.peakHoldMs = kNaN; }},
         UnusableCase{"FallNegative", [](ViewOptions& o) { o.peakFallDbPerSecond = -1; }},
         UnusableCase{"HistoryNegative", [](ViewOptions& o) { o.historyLines = -1; }},
-        UnusableCase{"HistoryTooLong", [](ViewOptions& o) { o.historyLines = kMaxHistoryLines + 1; }}),
+        UnusableCase{"HistoryTooLong", [](ViewOptions& o) { o.historyLines = kMaxHistoryLines + 1; }},
+        UnusableCase{"UnknownAmplitudeScale", [](ViewOptions& o) { o.amplitudeScale = static_cast<AmplitudeScale>(2); }},
+        UnusableCase{"UnknownWeighting", [](ViewOptions& o) { o.weighting = static_cast<Weighting>(3); }},
+        UnusableCase{"MinDbNotBelowMaxDb", [](ViewOptions& o) { o.minDb = o.maxDb; }},
+        UnusableCase{"MaxDbNaN", [](ViewOptions& o) { o.maxDb = kNaN; }},
+        UnusableCase{"OffsetInfinite", [](ViewOptions& o) { o.levelOffsetDb = -INFINITY; }},
+        UnusableCase{"TwoBandsPerOctave", [](ViewOptions& o) { o.bandsPerOctave = 2; }},
+        UnusableCase{"FrameRateNegative", [](ViewOptions& o) { o.frameRateLimit = -1; }},
+        UnusableCase{"FrameRateOverTheLimit", [](ViewOptions& o) { o.frameRateLimit = kMaxFrameRateLimit + 1; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Usable options whose caption refresh fails (on a zoom the host stored before, which leaves no

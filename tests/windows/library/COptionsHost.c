@@ -1,6 +1,7 @@
-/* A plain C host of the options record: the defaults, a round trip, records of a size the library
- * does not know, out-of-range fields and bad pointers (each refused with 0 and nothing changed),
- * and the value under a point outside the line. */
+/* A plain C host of the options record: the defaults, a round trip, hosts built with the shorter
+ * layouts of earlier versions, records of a size the library does not know, out-of-range fields
+ * and bad pointers (each refused with 0 and nothing changed), and the value under a point outside
+ * the line. */
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -57,13 +58,19 @@ int OndavixCOptionsHostRun(const wchar_t *dllPath, char *report, size_t reportSi
     memset(&o, 0xAB, sizeof o);
     o.Size = sizeof o;
     CHECK(getOptions(view, &o) == -1, "Tavorin_GetOptions failed");
-    CHECK(o.Size == 72 && o.FrequencyScale == TAVORIN_SCALE_LINEAR && o.LowFrequency == 20.0 &&
+    CHECK(o.Size == 128 && o.FrequencyScale == TAVORIN_SCALE_LINEAR && o.LowFrequency == 20.0 &&
               o.HighFrequency == 0.0 && o.AttackMs == 0.0 && o.ReleaseMs == 0.0 && o.PeakHold == 0 &&
               o.PeakColor == 0xFFFFFFFFu && o.PeakHoldMs == 1000.0 && o.PeakFallDbPerSecond == 20.0 &&
               o.HistoryLines == 0 && o.Reserved == 0,
           "defaults: scale %d low %g high %g attack %g release %g peak %d colour %08x hold %g fall %g history %d",
           o.FrequencyScale, o.LowFrequency, o.HighFrequency, o.AttackMs, o.ReleaseMs, o.PeakHold, o.PeakColor,
           o.PeakHoldMs, o.PeakFallDbPerSecond, o.HistoryLines);
+    CHECK(o.AmplitudeScale == TAVORIN_AMPLITUDE_LINEAR && o.Weighting == TAVORIN_WEIGHTING_NONE && o.MinDb == -90.0 &&
+              o.MaxDb == 0.0 && o.LevelOffsetDb == 0.0 && o.BandsPerOctave == 0 && o.Reserved2 == 0 &&
+              o.FrameRateLimit == 0 && o.VSync == 0 && o.IdleWhenSilent == 0 && o.Reserved3 == 0,
+          "defaults: amplitude %d weighting %d min %g max %g offset %g bands %d rate %d vsync %d idle %d",
+          o.AmplitudeScale, o.Weighting, o.MinDb, o.MaxDb, o.LevelOffsetDb, o.BandsPerOctave, o.FrameRateLimit,
+          o.VSync, o.IdleWhenSilent);
 
     /* Every field changed comes back as set (booleans as -1). */
     changed = o;
@@ -84,9 +91,31 @@ int OndavixCOptionsHostRun(const wchar_t *dllPath, char *report, size_t reportSi
     changed.PeakHold = -1;
     CHECK(SameOptions(&after, &changed), "the options did not come back as set");
 
-    /* Refused whole: unknown sizes, fields out of range, Reserved set. Nothing changes. */
-    for (k = 0; k < 9; ++k) {
-        spoiled = o;
+    /* Hosts built with the 72- and 112-byte layouts: Get writes no byte past their Size, Set leaves
+     * the fields they cannot name as they were. */
+    for (k = 0; k < 2; ++k) {
+        const uint32_t size = k == 0 ? TAVORIN_OPTIONS_SIZE_1_0 : TAVORIN_OPTIONS_SIZE_LEVELS;
+        memset(&after, 0x5A, sizeof after);
+        after.Size = size;
+        spoiled = after;
+        CHECK(getOptions(view, &after) == -1, "Tavorin_GetOptions refused a %u-byte record", (unsigned)size);
+        CHECK(memcmp((char *)&after + 4, (char *)&changed + 4, size - 4) == 0, "a %u-byte record read other values",
+              (unsigned)size);
+        CHECK(memcmp((char *)&after + size, (char *)&spoiled + size, sizeof after - size) == 0,
+              "Tavorin_GetOptions wrote past a %u-byte record", (unsigned)size);
+        after.Size = size;
+        after.HistoryLines = 3 + k;
+        CHECK(setOptions(view, &after) == -1, "Tavorin_SetOptions refused a %u-byte record", (unsigned)size);
+        changed.HistoryLines = 3 + k;
+        memset(&after, 0, sizeof after);
+        after.Size = sizeof after;
+        CHECK(getOptions(view, &after) == -1 && SameOptions(&after, &changed),
+              "a %u-byte record changed the fields past its end", (unsigned)size);
+    }
+
+    /* Refused whole: unknown sizes, fields out of range, reserved fields set. Nothing changes. */
+    for (k = 0; k < 16; ++k) {
+        spoiled = changed;
         switch (k) {
         case 0: spoiled.Size = 0; break;
         case 1: spoiled.Size = sizeof spoiled - 8; break;
@@ -96,6 +125,13 @@ int OndavixCOptionsHostRun(const wchar_t *dllPath, char *report, size_t reportSi
         case 5: spoiled.HighFrequency = 10.0; break; /* below the low end */
         case 6: spoiled.ReleaseMs = -5.0; break;
         case 7: spoiled.HistoryLines = TAVORIN_MAX_HISTORY_LINES + 1; break;
+        case 8: spoiled.Size = TAVORIN_OPTIONS_SIZE_1_0 + 4; break;
+        case 9: spoiled.Size = TAVORIN_OPTIONS_SIZE_1_0 - 8; break;
+        case 10: spoiled.AmplitudeScale = 2; break;
+        case 11: spoiled.Weighting = 3; break;
+        case 12: spoiled.Weighting = -1; break;
+        case 13: spoiled.Reserved2 = 1; break;
+        case 14: spoiled.Reserved3 = 1; break;
         default: spoiled.Reserved = 1; break;
         }
         CHECK(setOptions(view, &spoiled) == 0, "spoiled record %d accepted", k);

@@ -25,7 +25,7 @@ class LevelHeightStageTest : public ::testing::TestWithParam<HeightCase> {};
 TEST_P(LevelHeightStageTest, LevelsStandBetweenTheBaseLineAndTheTop) {
     const HeightCase& c = GetParam();
     StageBench bench;
-    bench.inputs.options.amplitudeScale = AmplitudeScale::Decibel;
+    bench.inputs.options.amplitudeScale = AmplitudeScale::Decibels;
     bench.inputs.options.minDb = c.minDb;
     bench.inputs.options.maxDb = c.maxDb;
     bench.inputs.options.peakHold = true;
