@@ -940,8 +940,9 @@ TEST_F(OlderLibraryTest, TheViewMenuIsGreyedAndTheStatusStripStaysEmpty)
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(GetMenuItemCount(popup), 18);
     for (UINT item = 0; item < 18; ++item) {
-        if (!MenuItemText(popup, item).empty())
+        if (!MenuItemText(popup, item).empty()) {
             EXPECT_TRUE(ItemGreyed(popup, item)) << "item " << item;
+        }
     }
 
     // A command that arrives all the same changes nothing.
