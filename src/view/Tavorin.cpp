@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "audio/FftSize.h"
@@ -360,13 +361,20 @@ void TTavorin::SetBandCaptions(const ViewOptions& options, int rate, int panelLe
     }
     const int every = std::max(1, static_cast<int>((shown.size() + kFreqLabelCount - 1) / kFreqLabelCount));
     int k = 0;
+    int freeFrom = std::numeric_limits<int>::min(); // where the last caption placed ends, and a gap
     for (const Shown& s : shown) {
         if (k >= kFreqLabelCount) break;
         if (((s.band.index % every) + every) % every != 0) continue;
-        const int label = FreqLabel(k++);
-        windows_->SetLabelVisible(label, true);
+        const int label = FreqLabel(k);
         windows_->SetLabelText(label, BandCentreText(NominalBandCentre(s.band, options.bandsPerOctave), separator));
-        windows_->SetLabelLeft(label, panelLeft + static_cast<int>(std::lround(s.pixel)) - windows_->LabelWidth(label) / 2);
+        const int width = windows_->LabelWidth(label);
+        const int left = panelLeft + static_cast<int>(std::lround(s.pixel)) - width / 2;
+        // Bands crowded together (the low octaves on the linear scale) name only the first of them.
+        if (left < freeFrom) continue;
+        windows_->SetLabelVisible(label, true);
+        windows_->SetLabelLeft(label, left);
+        freeFrom = left + width + 4;
+        ++k;
     }
     for (; k < kFreqLabelCount; ++k) windows_->SetLabelVisible(FreqLabel(k), false);
 }

@@ -4,6 +4,7 @@
 // line back after it is built, which mapped memory makes slow on a graphics card: they build it in
 // the frame's block, and so does a frame without a buffer yet. With bands the values are the bands':
 // each is a bar from its lower to its upper edge on the frame's axis, built in the block.
+#include <algorithm>
 #include <vector>
 
 #include "scene/BandBarMesh.h"
@@ -42,8 +43,13 @@ private:
         std::vector<BarSpan>& bars = frame.drawing.bars;
         bars.clear();
         const double xStep = SpectrumXStep(frame.fftSize);
+        // Within the stretch the line spans (values 1 to fftSize - 2): a band reaching past half the
+        // sample rate, or below the axis's low end, ends where the line does.
+        const double first = xStep;
+        const double last = (static_cast<double>(frame.fftSize) - 2.0) * xStep;
         const auto x = [&](double hertz) {
-            return static_cast<float>(frame.axis ? LogAxisX(*frame.axis, hertz) : hertz / frame.bandBinHz * xStep);
+            const double at = frame.axis ? LogAxisX(*frame.axis, hertz) : hertz / frame.bandBinHz * xStep;
+            return static_cast<float>(std::clamp(at, first, last));
         };
         for (const OctaveBand& band : frame.bands) {
             bars.push_back(BarSpan{x(band.lowHz), x(band.highHz), band.highHz - band.lowHz < frame.bandBinHz});

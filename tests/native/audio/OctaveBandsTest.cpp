@@ -51,7 +51,8 @@ TEST(OctaveBandsTest, OctavesFrom20HzTo20kHzAreTheTenAudioOctaves) {
 }
 
 TEST(OctaveBandsTest, ThirdOctavesAreNamedByThePreferredNumbers) {
-    const std::vector<OctaveBand> bands = OctaveBandsBetween(3, 20.0, 1000.0);
+    // From 19 Hz: the 20 Hz band's exact centre is 1000 * 10^(-1.7) = 19.95 Hz.
+    const std::vector<OctaveBand> bands = OctaveBandsBetween(3, 19.0, 1000.0);
     const double nominal[] = {20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000};
     ASSERT_EQ(bands.size(), std::size(nominal));
     for (std::size_t b = 0; b < bands.size(); ++b) EXPECT_NEAR(NominalBandCentre(bands[b], 3), nominal[b], 1e-9);
@@ -88,17 +89,18 @@ std::vector<double> BandLevels(const std::vector<float>& bins, int n, double low
 // White noise (the same power in every bin) carries power in proportion to bandwidth, and an octave
 // band is twice as wide as the one below it (G = 1.995): 10 log10(G) = 3.0 dB more per octave. Pink
 // noise (power falling as 1/f) carries the same power in every band. The lowest octave bands
-// (31.5 Hz: 8 bins) still hold this with bins shared at their edges.
+// (31.5 Hz: 8 bins) still hold this with bins shared at their edges. Up to 8 kHz: the 16 kHz band
+// reaches past half the sample rate, where there are no bins.
 TEST(OctaveBandsTest, WhiteRisesThreeDbPerOctaveAndPinkIsFlat) {
     const auto white = Spectrum([](double) { return 1.0; });
-    const std::vector<double> whiteLevels = BandLevels(white, 1, 25.0, 16000.0);
-    ASSERT_EQ(whiteLevels.size(), 10u);
+    const std::vector<double> whiteLevels = BandLevels(white, 1, 25.0, 10000.0);
+    ASSERT_EQ(whiteLevels.size(), 9u);
     for (std::size_t b = 1; b < whiteLevels.size(); ++b) {
         EXPECT_NEAR(whiteLevels[b] - whiteLevels[b - 1], 10.0 * std::log10(G), 0.01) << b;
     }
     const auto pink = Spectrum([](double f) { return 1.0 / std::sqrt(f); });
     for (int n : {1, 3}) {
-        const std::vector<double> pinkLevels = BandLevels(pink, n, 25.0, 16000.0);
+        const std::vector<double> pinkLevels = BandLevels(pink, n, 25.0, 10000.0);
         for (double level : pinkLevels) EXPECT_NEAR(level, pinkLevels.back(), 0.5) << n;
     }
 }

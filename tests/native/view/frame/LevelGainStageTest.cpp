@@ -45,7 +45,9 @@ TEST_P(LevelGainStageTest, EachValueTakesTheGainOfItsBinsFrequency) {
         std::vector<float> source = bench.values;
         LineFrame frame = bench.Frame();
         ASSERT_EQ(stage.Run(frame), StageResult::Continue);
-        EXPECT_EQ(bench.values[0], 0.0f) << "A and C reject the constant part";
+        if (c.weighting != FrequencyWeighting::None) {
+            EXPECT_EQ(bench.values[0], 0.0f) << "A and C reject the constant part";
+        }
         for (std::size_t i = 1; i < 8; ++i) {
             const double db = StandardDb(c.weighting, i * 1000.0) + c.offsetDb;
             EXPECT_NEAR(bench.values[i], 0.5 * std::pow(10.0, db / 20.0), 0.5e-6 * std::pow(10.0, db / 20.0)) << i;
