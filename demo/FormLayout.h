@@ -34,7 +34,7 @@ enum ControlId : int {
     IdComboBoxFFTSize,
     IdComboBoxDevice,
     IdValueText,
-    IdViewMenuFirst = 201, // and the ids after it, one for each ViewFeature
+    IdViewMenuFirst = 201, // and the ids after it, one per item of the View menu
 };
 
 // The controls the form works with.

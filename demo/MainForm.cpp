@@ -3,6 +3,7 @@
 #include "BevelPanel.h"
 #include "ColourScheme.h"
 #include "FftSizeChoice.h"
+#include "SpectrumCsv.h"
 
 #include "bassengine/bass.h"
 
@@ -172,10 +173,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
         // Menu items send code 0 and no control.
-        const std::optional<ViewFeature> feature =
-            code == 0 && lParam == 0 ? viewMenu_.FeatureOfCommand(id) : std::nullopt;
-        if (feature)
-            ViewMenuClick(*feature);
+        const std::optional<ViewCommand> command =
+            code == 0 && lParam == 0 ? viewMenu_.CommandOf(id) : std::nullopt;
+        if (command)
+            ViewMenuCommand(*command);
         else if (id == IdCheckBox1 && code == BN_CLICKED)
             CheckBox1Click();
         else if (id == IdComboBoxFFTSize && code == CBN_SELCHANGE)
@@ -379,6 +380,45 @@ void TForm1::PreselectDevice(int device)
 void TForm1::ViewMenuClick(ViewFeature feature)
 {
     viewMenu_.Toggle(feature, CurrentView_);
+}
+
+void TForm1::ViewMenuCommand(const ViewCommand& command)
+{
+    switch (command.kind) {
+    case ViewCommand::Kind::Feature:
+        ViewMenuClick(static_cast<ViewFeature>(command.index));
+        break;
+    case ViewCommand::Kind::Weighting:
+        viewMenu_.ChooseWeighting(command.index, CurrentView_);
+        break;
+    case ViewCommand::Kind::Bands:
+        viewMenu_.ChooseBands(command.index, CurrentView_);
+        break;
+    case ViewCommand::Kind::FrameRate:
+        viewMenu_.ChooseFrameRate(command.index, CurrentView_);
+        break;
+    case ViewCommand::Kind::SaveSpectrum:
+        SaveSpectrumClick();
+        break;
+    }
+}
+
+void TForm1::SaveSpectrumClick()
+{
+    if (!SpectrumAvailable())
+        return;
+    // The frame on the screen as the item is chosen, before the dialog lets the view draw on.
+    const std::optional<std::string> text = ViewSpectrumCsv(CurrentView_);
+    if (!text) {
+        ShowError(L"There is no spectrum to save yet: pick a record device or play a file first.", ErrorButton::Ok);
+        return;
+    }
+    const std::optional<std::wstring> path =
+        chooseSpectrumPath_ ? chooseSpectrumPath_() : AskSpectrumCsvPath(window_);
+    if (!path)
+        return;
+    if (!WriteTextFile(*path, *text))
+        ShowError(L"The spectrum could not be written to " + *path + L".", ErrorButton::Ok);
 }
 
 void TForm1::ShowError(const std::wstring& text, ErrorButton button)

@@ -13,8 +13,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quellmoor {
 
@@ -63,6 +65,11 @@ public:
     HWND Label5() const { return controls().label5; }
     HWND ValueText() const { return controls().valueText; }
     t_Tavorin_Display CurrentView() const { return CurrentView_; }
+    // Where "Save spectrum as CSV..." writes: the save dialog unless replaced (tests answer it).
+    void SetSpectrumPathChooser(std::function<std::optional<std::wstring>()> chooser)
+    {
+        chooseSpectrumPath_ = std::move(chooser);
+    }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -81,6 +88,8 @@ private:
     void ComboBoxDeviceChange();
     void PreselectDevice(int device);
     void ViewMenuClick(ViewFeature feature);
+    void ViewMenuCommand(const ViewCommand& command);
+    void SaveSpectrumClick();
     void PlayFile(const std::wstring& path);
     // Replaces the view with a new one that reads channel.
     void ShowViewOf(DWORD channel);
@@ -107,6 +116,7 @@ private:
     int RecordingDevice = 0;
     DWORD fileStream_ = 0;  // the playing file, 0 for none
     bool endedAtStart_ = false;
+    std::function<std::optional<std::wstring>()> chooseSpectrumPath_;
 };
 
 } // namespace quellmoor

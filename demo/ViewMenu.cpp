@@ -41,42 +41,26 @@ void SetViewFeature(t_Tavorin_Options& options, ViewFeature feature, bool on)
     case ViewFeature::History:
         options.HistoryLines = on ? kHistoryLines : 0;
         break;
+    case ViewFeature::DecibelLevels:
+        options.AmplitudeScale = on ? TAVORIN_AMPLITUDE_DB : TAVORIN_AMPLITUDE_LINEAR;
+        break;
     case ViewFeature::VSync:
         options.VSync = on ? kBooleanTrue : 0;
         break;
     case ViewFeature::IdleWhenSilent:
         options.IdleWhenSilent = on ? kBooleanTrue : 0;
         break;
-    case ViewFeature::NoFrameRateLimit:
-    case ViewFeature::FrameRate30:
-    case ViewFeature::FrameRate60:
-    case ViewFeature::FrameRate120:
-        // One of the choice is always on: only that one writes the field.
-        if (on)
-            options.FrameRateLimit = *FrameRateOfFeature(feature);
-        break;
-    }
-}
-
-std::optional<std::int32_t> FrameRateOfFeature(ViewFeature feature)
-{
-    switch (feature) {
-    case ViewFeature::NoFrameRateLimit:
-        return 0;
-    case ViewFeature::FrameRate30:
-        return 30;
-    case ViewFeature::FrameRate60:
-        return 60;
-    case ViewFeature::FrameRate120:
-        return 120;
-    default:
-        return std::nullopt;
     }
 }
 
 bool ViewOptionsAvailable()
 {
     return OndavixLoaded && OndavixGetOptions != nullptr && OndavixSetOptions != nullptr;
+}
+
+bool SpectrumAvailable()
+{
+    return OndavixLoaded && OndavixGetSpectrum != nullptr;
 }
 
 ViewMenu::ViewMenu(int firstCommandId) : firstCommandId_(firstCommandId)
@@ -91,19 +75,21 @@ ViewMenu::ViewMenu(int firstCommandId) : firstCommandId_(firstCommandId)
         bar_ = popup_ = nullptr;
         return;
     }
-    for (std::size_t item = 0; item < kViewFeatureCount; ++item) {
-        const UINT id = static_cast<UINT>(firstCommandId_ + static_cast<int>(item));
-        AppendMenuW(popup_, MF_STRING, id, kViewFeatureItemTexts[item]);
-        if (FrameRateOfFeature(static_cast<ViewFeature>(item))) {
-            // A choice: its check mark is a bullet.
-            MENUITEMINFOW info{};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE;
-            info.fType = MFT_STRING | MFT_RADIOCHECK;
-            SetMenuItemInfoW(popup_, id, FALSE, &info);
-        }
-    }
-    on_[static_cast<std::size_t>(ViewFeature::NoFrameRateLimit)] = true;
+    // Command ids in the order of the items: features, weightings, bands, frame rates, saving.
+    int id = firstCommandId_;
+    for (const wchar_t* text : kViewFeatureItemTexts)
+        AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(id++), text);
+    AppendMenuW(popup_, MF_SEPARATOR, 0, nullptr);
+    for (const wchar_t* text : kWeightingItemTexts)
+        AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(id++), text);
+    AppendMenuW(popup_, MF_SEPARATOR, 0, nullptr);
+    for (const wchar_t* text : kBandsItemTexts)
+        AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(id++), text);
+    AppendMenuW(popup_, MF_SEPARATOR, 0, nullptr);
+    for (const wchar_t* text : kFrameRateItemTexts)
+        AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(id++), text);
+    AppendMenuW(popup_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(popup_, MF_STRING, static_cast<UINT_PTR>(id), kSaveSpectrumItemText);
     // From here on the bar owns the popup and destroys it with itself.
     if (!AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_), kViewMenuText)) {
         DestroyMenu(popup_);
@@ -127,23 +113,66 @@ std::optional<ViewFeature> ViewMenu::FeatureOfCommand(int commandId) const
     return static_cast<ViewFeature>(offset);
 }
 
+std::optional<ViewCommand> ViewMenu::CommandOf(int commandId) const
+{
+    if (popup_ == nullptr || commandId < firstCommandId_)
+        return std::nullopt;
+    std::size_t offset = static_cast<std::size_t>(commandId - firstCommandId_);
+    if (offset < kViewFeatureCount)
+        return ViewCommand{ViewCommand::Kind::Feature, offset};
+    offset -= kViewFeatureCount;
+    if (offset < kWeightingChoices.size())
+        return ViewCommand{ViewCommand::Kind::Weighting, offset};
+    offset -= kWeightingChoices.size();
+    if (offset < kBandsChoices.size())
+        return ViewCommand{ViewCommand::Kind::Bands, offset};
+    offset -= kBandsChoices.size();
+    if (offset < kFrameRateChoices.size())
+        return ViewCommand{ViewCommand::Kind::FrameRate, offset};
+    offset -= kFrameRateChoices.size();
+    if (offset == 0)
+        return ViewCommand{ViewCommand::Kind::SaveSpectrum, 0};
+    return std::nullopt;
+}
+
+void ViewMenu::ChooseWeighting(std::size_t index, t_Tavorin_Display view)
+{
+    if (!ViewOptionsAvailable() || index >= kWeightingChoices.size())
+        return;
+    if (view != nullptr &&
+        !ChangeOptions(view, [&](t_Tavorin_Options& options) { options.Weighting = kWeightingChoices[index]; }))
+        return;
+    weighting_ = index;
+    Refresh();
+}
+
+void ViewMenu::ChooseBands(std::size_t index, t_Tavorin_Display view)
+{
+    if (!ViewOptionsAvailable() || index >= kBandsChoices.size())
+        return;
+    if (view != nullptr &&
+        !ChangeOptions(view, [&](t_Tavorin_Options& options) { options.BandsPerOctave = kBandsChoices[index]; }))
+        return;
+    bands_ = index;
+    Refresh();
+}
+
+void ViewMenu::ChooseFrameRate(std::size_t index, t_Tavorin_Display view)
+{
+    if (!ViewOptionsAvailable() || index >= kFrameRateChoices.size())
+        return;
+    if (view != nullptr &&
+        !ChangeOptions(view, [&](t_Tavorin_Options& options) { options.FrameRateLimit = kFrameRateChoices[index]; }))
+        return;
+    frameRate_ = index;
+    Refresh();
+}
+
 void ViewMenu::Toggle(ViewFeature feature, t_Tavorin_Display view)
 {
     if (!ViewOptionsAvailable())
         return;
     const std::size_t index = static_cast<std::size_t>(feature);
-    if (FrameRateOfFeature(feature)) {
-        // Picking the rate in force again takes the limit away.
-        const ViewFeature picked = on_[index] ? ViewFeature::NoFrameRateLimit : feature;
-        if (view != nullptr &&
-            !ChangeOptions(view, [&](t_Tavorin_Options& options) { SetViewFeature(options, picked, true); }))
-            return;
-        for (std::size_t item = 0; item < kViewFeatureCount; ++item)
-            if (FrameRateOfFeature(static_cast<ViewFeature>(item)))
-                on_[item] = item == static_cast<std::size_t>(picked);
-        Refresh();
-        return;
-    }
     const bool wanted = !on_[index];
     if (view != nullptr &&
         !ChangeOptions(view, [&](t_Tavorin_Options& options) { SetViewFeature(options, feature, wanted); }))
@@ -154,15 +183,18 @@ void ViewMenu::Toggle(ViewFeature feature, t_Tavorin_Display view)
 
 void ViewMenu::ApplyTo(t_Tavorin_Display view) const
 {
-    bool anyOn = false;
-    for (std::size_t item = 0; item < kViewFeatureCount; ++item)
-        anyOn = anyOn || (on_[item] && static_cast<ViewFeature>(item) != ViewFeature::NoFrameRateLimit);
+    bool anyOn = weighting_ != 0 || bands_ != 0 || frameRate_ != 0;
+    for (bool on : on_)
+        anyOn = anyOn || on;
     // A view left at its defaults draws exactly what it drew before options existed.
     if (!anyOn)
         return;
     ChangeOptions(view, [this](t_Tavorin_Options& options) {
         for (std::size_t item = 0; item < kViewFeatureCount; ++item)
             SetViewFeature(options, static_cast<ViewFeature>(item), on_[item]);
+        options.Weighting = kWeightingChoices[weighting_];
+        options.BandsPerOctave = kBandsChoices[bands_];
+        options.FrameRateLimit = kFrameRateChoices[frameRate_];
     });
 }
 
@@ -171,11 +203,23 @@ void ViewMenu::Refresh() const
     if (popup_ == nullptr)
         return;
     const UINT enabled = ViewOptionsAvailable() ? MF_ENABLED : MF_GRAYED;
-    for (std::size_t item = 0; item < kViewFeatureCount; ++item) {
-        const UINT id = static_cast<UINT>(firstCommandId_ + static_cast<int>(item));
+    UINT id = static_cast<UINT>(firstCommandId_);
+    for (std::size_t item = 0; item < kViewFeatureCount; ++item, ++id) {
         EnableMenuItem(popup_, id, MF_BYCOMMAND | enabled);
         CheckMenuItem(popup_, id, MF_BYCOMMAND | (on_[item] ? MF_CHECKED : MF_UNCHECKED));
     }
+    // Each choice shows its chosen item with a radio mark.
+    const auto refreshChoices = [&](std::size_t count, std::size_t chosen) {
+        const UINT first = id;
+        for (std::size_t item = 0; item < count; ++item, ++id)
+            EnableMenuItem(popup_, id, MF_BYCOMMAND | enabled);
+        CheckMenuRadioItem(popup_, first, first + static_cast<UINT>(count) - 1, first + static_cast<UINT>(chosen),
+                           MF_BYCOMMAND);
+    };
+    refreshChoices(kWeightingChoices.size(), weighting_);
+    refreshChoices(kBandsChoices.size(), bands_);
+    refreshChoices(kFrameRateChoices.size(), frameRate_);
+    EnableMenuItem(popup_, id, MF_BYCOMMAND | (SpectrumAvailable() ? MF_ENABLED : MF_GRAYED));
 }
 
 } // namespace quellmoor

@@ -10,7 +10,8 @@
  * OndavixLoaded is TRUE, or all slots are NULL, OndavixHandle is NULL and OndavixLoaded
  * is FALSE. A host calls the slots only while OndavixLoaded is TRUE.
  *
- * The three extension slots (OndavixGetOptions, OndavixSetOptions, OndavixGetValueAt)
+ * The extension slots (OndavixGetOptions, OndavixSetOptions, OndavixGetValueAt,
+ * OndavixGetSpectrum)
  * are resolved too but are not part of that rule: they stay NULL with a library that
  * predates them, so a host checks them before use.
  *
@@ -43,6 +44,7 @@ extern t_Tavorin_ReInitialize OndavixReInitialize;
 extern t_Tavorin_GetOptions OndavixGetOptions; /* NULL with an older library */
 extern t_Tavorin_SetOptions OndavixSetOptions; /* NULL with an older library */
 extern t_Tavorin_GetValueAt OndavixGetValueAt; /* NULL with an older library */
+extern t_Tavorin_GetSpectrum OndavixGetSpectrum; /* NULL with an older library */
 
 /* Loads "Ondavix.dll" from the program's folder and resolves the eight exports. TRUE when
  * the library is bound (also when it was bound already). No system error box appears for
@@ -69,6 +71,7 @@ t_Tavorin_ReInitialize OndavixReInitialize = NULL;
 t_Tavorin_GetOptions OndavixGetOptions = NULL;
 t_Tavorin_SetOptions OndavixSetOptions = NULL;
 t_Tavorin_GetValueAt OndavixGetValueAt = NULL;
+t_Tavorin_GetSpectrum OndavixGetSpectrum = NULL;
 
 static void OndavixClearSlots(void)
 {
@@ -83,6 +86,7 @@ static void OndavixClearSlots(void)
     OndavixGetOptions = NULL;
     OndavixSetOptions = NULL;
     OndavixGetValueAt = NULL;
+    OndavixGetSpectrum = NULL;
 }
 
 /* Full path of Ondavix.dll beside the running program, or NULL. The caller frees it with
@@ -152,6 +156,7 @@ BOOL LoadOndavix(void)
         ONDAVIX_RESOLVE(OndavixGetOptions, t_Tavorin_GetOptions, "Tavorin_GetOptions");
         ONDAVIX_RESOLVE(OndavixSetOptions, t_Tavorin_SetOptions, "Tavorin_SetOptions");
         ONDAVIX_RESOLVE(OndavixGetValueAt, t_Tavorin_GetValueAt, "Tavorin_GetValueAt");
+        ONDAVIX_RESOLVE(OndavixGetSpectrum, t_Tavorin_GetSpectrum, "Tavorin_GetSpectrum");
         OndavixLoaded = TRUE;
         return TRUE;
     }

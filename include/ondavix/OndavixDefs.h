@@ -15,9 +15,9 @@
  *   Tavorin_SetParams     apply the whole parameter record
  *   Tavorin_ReInitialize  rebuild the renderer (colours, grid style, font)
  *
- * Three more functions extend the view beyond the parameter record (see
- * t_Tavorin_Options below): Tavorin_GetOptions, Tavorin_SetOptions and
- * Tavorin_GetValueAt. A view whose options keep their defaults draws exactly
+ * Four more functions extend the view beyond the parameter record (see
+ * t_Tavorin_Options below): Tavorin_GetOptions, Tavorin_SetOptions,
+ * Tavorin_GetValueAt and Tavorin_GetSpectrum. A view whose options keep their defaults draws exactly
  * what it drew without them.
  *
  * Every function returns -1 for success and 0 for failure (the view handle or
@@ -144,6 +144,18 @@ typedef struct t_Tavorin_Options {
     int32_t Reserved3;         /* 0 */
 } t_Tavorin_Options;
 
+/* One point of the spectrum a view drew (Tavorin_GetSpectrum): a bin of the line or a band, its
+ * frequency and edges in Hz, its level and held peak in dB as the view drew them (after weighting,
+ * smoothing and the level offset; -200 for silence). 0 dB is a value of 1.0 as the source delivers
+ * it. Without peak hold PeakDb is the level. */
+typedef struct t_Tavorin_SpectrumPoint {
+    double FrequencyHz;        /* the bin's frequency, or the band's exact mid-band frequency */
+    double LowHz;              /* lower edge of the bin or band */
+    double HighHz;             /* upper edge */
+    double LevelDb;
+    double PeakDb;
+} t_Tavorin_SpectrumPoint;
+
 #ifdef _WIN32
 t_Tavorin_Display ONDAVIX_CALL Tavorin_Create(const t_Tavorin_CreateParams *Params);
 int32_t ONDAVIX_CALL Tavorin_Free(t_Tavorin_Display Display);
@@ -165,6 +177,12 @@ int32_t ONDAVIX_CALL Tavorin_SetOptions(t_Tavorin_Display Display, const t_Tavor
 int32_t ONDAVIX_CALL Tavorin_GetValueAt(t_Tavorin_Display Display, int32_t X, int32_t Y,
                                         double *FrequencyHz, double *LevelDb);
 
+/* Copies the newest drawn frame's points, lowest frequency first: one per bin the line draws, or one
+ * per band. Returns how many were written (at most Capacity); with Points NULL, how many there are.
+ * 0 before the first frame, for an unknown view, or for Capacity <= 0 with Points not NULL. */
+int32_t ONDAVIX_CALL Tavorin_GetSpectrum(t_Tavorin_Display Display, t_Tavorin_SpectrumPoint *Points,
+                                         int32_t Capacity);
+
 typedef t_Tavorin_Display(ONDAVIX_CALL *t_Tavorin_Create)(const t_Tavorin_CreateParams *);
 typedef int32_t(ONDAVIX_CALL *t_Tavorin_Free)(t_Tavorin_Display);
 typedef int32_t(ONDAVIX_CALL *t_Tavorin_SetChannel)(t_Tavorin_Display, uint32_t, int32_t);
@@ -176,6 +194,7 @@ typedef int32_t(ONDAVIX_CALL *t_Tavorin_ReInitialize)(t_Tavorin_Display);
 typedef int32_t(ONDAVIX_CALL *t_Tavorin_GetOptions)(t_Tavorin_Display, t_Tavorin_Options *);
 typedef int32_t(ONDAVIX_CALL *t_Tavorin_SetOptions)(t_Tavorin_Display, const t_Tavorin_Options *);
 typedef int32_t(ONDAVIX_CALL *t_Tavorin_GetValueAt)(t_Tavorin_Display, int32_t, int32_t, double *, double *);
+typedef int32_t(ONDAVIX_CALL *t_Tavorin_GetSpectrum)(t_Tavorin_Display, t_Tavorin_SpectrumPoint *, int32_t);
 #endif
 
 #ifdef __cplusplus
@@ -227,6 +246,11 @@ ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, FrameRateLimit) == TAVORIN_OPTI
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, VSync) == 116, "VSync");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, IdleWhenSilent) == 120, "IdleWhenSilent");
 ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_Options, Reserved3) == 124, "Reserved3");
+ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_SpectrumPoint) == 40, "spectrum point: 40 bytes");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_SpectrumPoint, LowHz) == 8, "LowHz");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_SpectrumPoint, HighHz) == 16, "HighHz");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_SpectrumPoint, LevelDb) == 24, "LevelDb");
+ONDAVIX_LAYOUT_CHECK(offsetof(t_Tavorin_SpectrumPoint, PeakDb) == 32, "PeakDb");
 
 #if !defined(_WIN64) && !defined(__LP64__) && !defined(_LP64)
 ONDAVIX_LAYOUT_CHECK(sizeof(t_Tavorin_CreateParams) == 8, "create record: 8 bytes");

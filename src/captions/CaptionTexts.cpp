@@ -208,4 +208,30 @@ std::array<std::string, kLevelCaptionCount> LevelCaptionTexts(double amplitude, 
     return texts;
 }
 
+std::string DecibelLevelCaptionText(std::size_t label, double minDb, double maxDb, char decimalSeparator) {
+    // The heights of the grid's level lines (GridMesh), top first.
+    constexpr std::array<double, kLevelCaptionCount> kHeights{1.0, 5.0 / 9.0, 19.0 / 59.0, 9.0 / 49.0, 21.0 / 221.0};
+    if (label >= kLevelCaptionCount) {
+        FailCaption();
+    }
+    const double level = minDb + kHeights[label] * (maxDb - minDb);
+    if (!std::isfinite(level)) {
+        FailCaption();
+    }
+    if (std::fabs(level) < 0.005) {
+        return "0 dB";
+    }
+    return GeneralThreeDigitText(level, decimalSeparator) + " dB";
+}
+
+std::string BandCentreText(double hertz, char decimalSeparator) {
+    if (!(hertz > 0.0) || !std::isfinite(hertz)) {
+        FailCaption();
+    }
+    if (hertz < 1000.0) {
+        return GeneralThreeDigitText(hertz, decimalSeparator) + " Hz";
+    }
+    return GeneralThreeDigitText(hertz / 1000.0, decimalSeparator) + " KHz";
+}
+
 } // namespace ondavix

@@ -40,4 +40,13 @@ std::string FrequencyText(double hertz, char decimalSeparator, std::string_view 
 std::string LevelCaptionText(std::size_t label, double amplitude, char decimalSeparator = '.');
 std::array<std::string, kLevelCaptionCount> LevelCaptionTexts(double amplitude, char decimalSeparator = '.');
 
+// A band's nominal centre as a caption: below 1000 Hz in Hz, from 1000 Hz in kilohertz, with at
+// most three significant digits ("31.5 Hz", "125 Hz", "1 KHz", "12.5 KHz").
+std::string BandCentreText(double hertz, char decimalSeparator = '.');
+
+// On the decibel scale (minDb on the base line, maxDb at the top of the grid) label k names the
+// level of its grid line: the top, then 5/9, 19/59, 9/49 and 21/221 of the height, that is
+// minDb + height * (maxDb - minDb), with at most three significant digits ("0 dB" for 0).
+std::string DecibelLevelCaptionText(std::size_t label, double minDb, double maxDb, char decimalSeparator = '.');
+
 } // namespace ondavix

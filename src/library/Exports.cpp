@@ -3,7 +3,9 @@
 // exceptions masked whatever the host unmasked.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "audio/BassBinding.h"
 #include "d3d/D3DRendererBackend.h"
@@ -177,6 +179,27 @@ std::int32_t ONDAVIX_CALL Tavorin_GetValueAt(t_Tavorin_Display Display, std::int
         return kSuccess;
     } catch (...) {
         return kFailure;
+    }
+}
+
+std::int32_t ONDAVIX_CALL Tavorin_GetSpectrum(t_Tavorin_Display Display, t_Tavorin_SpectrumPoint* Points,
+                                              std::int32_t Capacity) {
+    const ondavix::FloatingPointExceptionsMasked masked;
+    TTavorin* view = LiveView(Display);
+    if (!view || (Points && Capacity <= 0)) return 0;
+    try {
+        const std::vector<ondavix::SpectrumPoint> points = view->Spectrum();
+        constexpr std::size_t kMostPoints = 0x7FFFFFFF; // what the count can say
+        const std::size_t available = std::min(points.size(), kMostPoints);
+        if (!Points) return static_cast<std::int32_t>(available);
+        const std::size_t written = std::min(available, static_cast<std::size_t>(Capacity));
+        for (std::size_t i = 0; i < written; ++i) {
+            const ondavix::SpectrumPoint& p = points[i];
+            Points[i] = t_Tavorin_SpectrumPoint{p.frequencyHz, p.lowHz, p.highHz, p.levelDb, p.peakDb};
+        }
+        return static_cast<std::int32_t>(written);
+    } catch (...) {
+        return 0;
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "audio/FftSize.h"
+#include "audio/LevelScale.h"
+#include "audio/OctaveBands.h"
 #include "captions/CaptionPositions.h"
 #include "captions/CaptionSampleRate.h"
 #include "captions/CaptionTexts.h"
@@ -16,6 +19,7 @@
 #include "scene/LinePixels.h"
 #include "scene/MatrixMath.h"
 #include "scene/ValueUnderPixel.h"
+#include "scene/BandBarMesh.h"
 #include "scene/FrequencyLineMesh.h"
 #include "view/PanelLayout.h"
 
@@ -299,10 +303,13 @@ void TTavorin::SetCaptions() {
         SetFrequencyCaptions(panelLeft, clientWidth, rate, separator, thousands);
 
         const double amplitude = FGFXAmplitude.load();
+        const ViewOptions options = Options();
+        const bool decibel = options.amplitudeScale == AmplitudeScale::Decibels;
         for (int k = 0; k < kLevelLabelCount; ++k) {
             const int label = LevelLabel(k);
-            windows_->SetLabelText(label, LevelCaptionText(k, amplitude, separator));
-            windows_->SetLabelTop(label, LevelCaptionTop(k, clientBottom, font_.size, amplitude == 1.0));
+            windows_->SetLabelText(label, decibel ? DecibelLevelCaptionText(k, options.minDb, options.maxDb, separator)
+                                                  : LevelCaptionText(k, amplitude, separator));
+            windows_->SetLabelTop(label, LevelCaptionTop(k, clientBottom, font_.size, !decibel && amplitude == 1.0));
         }
     } catch (...) {
         if (!bSuppressErrors) throw OndavixError("Error: Exception: Rendering text.");
@@ -313,6 +320,10 @@ void TTavorin::SetCaptions() {
 void TTavorin::SetFrequencyCaptions(int panelLeft, int clientWidth, int rate, char separator,
                                     const std::string& thousands) {
     const ViewOptions options = Options();
+    if (options.bandsPerOctave != 0) {
+        SetBandCaptions(options, rate, panelLeft, clientWidth, separator);
+        return;
+    }
     if (options.scale == FrequencyScale::Logarithmic) {
         if (const auto axis = MakeLogFrequencyAxis(options.lowFrequency, options.highFrequency, rate, FFT_SIZE)) {
             SetLogFrequencyCaptions(*axis, panelLeft, clientWidth, separator, thousands);
@@ -331,6 +342,52 @@ void TTavorin::SetFrequencyCaptions(int panelLeft, int clientWidth, int rate, ch
         const int width = windows_->LabelWidth(label);
         windows_->SetLabelLeft(label, FrequencyCaptionLeft(k, panelLeft, clientWidth, clientWidth, width));
     }
+}
+
+// With bands: the nominal centres of the bands the panel shows, centred under them; every k-th
+// band (those whose index is a multiple of k, so that 1 kHz is among them) when more bands show than
+// there are labels. The labels left over are hidden.
+void TTavorin::SetBandCaptions(const ViewOptions& options, int rate, int panelLeft, int clientWidth, char separator) {
+    logCaptions_ = true;
+    const double zoom = FGFXZoom.load();
+    const double scroll = FGFXScroll.load();
+    const std::uint32_t size = FFT_SIZE;
+    const double nyquist = rate / 2.0;
+    const double high = options.highFrequency > 0.0 ? std::min(options.highFrequency, nyquist) : nyquist;
+    const std::optional<LogFrequencyAxis> axis =
+        options.scale == FrequencyScale::Logarithmic
+            ? MakeLogFrequencyAxis(options.lowFrequency, options.highFrequency, rate, size)
+            : std::nullopt;
+    const double binHz = nyquist / size;
+    const double step = SpectrumXStep(size);
+    struct Shown {
+        OctaveBand band;
+        double pixel;
+    };
+    std::vector<Shown> shown;
+    for (const OctaveBand& band : OctaveBandsBetween(options.bandsPerOctave, options.lowFrequency, high)) {
+        const double x = axis ? LogAxisX(*axis, band.centreHz) : band.centreHz / binHz * step;
+        const double pixel = LinePixelAtModelX(x, zoom, scroll, clientWidth);
+        if (pixel >= 0.0 && pixel <= clientWidth) shown.push_back({band, pixel});
+    }
+    const int every = std::max(1, static_cast<int>((shown.size() + kFreqLabelCount - 1) / kFreqLabelCount));
+    int k = 0;
+    int freeFrom = std::numeric_limits<int>::min(); // where the last caption placed ends, and a gap
+    for (const Shown& s : shown) {
+        if (k >= kFreqLabelCount) break;
+        if (((s.band.index % every) + every) % every != 0) continue;
+        const int label = FreqLabel(k);
+        windows_->SetLabelText(label, BandCentreText(NominalBandCentre(s.band, options.bandsPerOctave), separator));
+        const int width = windows_->LabelWidth(label);
+        const int left = panelLeft + static_cast<int>(std::lround(s.pixel)) - width / 2;
+        // Bands crowded together (the low octaves on the linear scale) name only the first of them.
+        if (left < freeFrom) continue;
+        windows_->SetLabelVisible(label, true);
+        windows_->SetLabelLeft(label, left);
+        freeFrom = left + width + 4;
+        ++k;
+    }
+    for (; k < kFreqLabelCount; ++k) windows_->SetLabelVisible(FreqLabel(k), false);
 }
 
 // Octave captions centred under their frequencies; the labels left over are hidden.
@@ -394,18 +451,40 @@ std::optional<LineValue> TTavorin::ValueAt(int x, int y) const {
     const double py = static_cast<double>(y) - inner.top;
     if (width <= 0 || px < 0.0 || py < 0.0 || px >= width || py >= height) return std::nullopt;
 
-    return frame_.Drawn().Read([&](std::span<const float> drawnValues, const std::optional<LogFrequencyAxis>& drawnAxis)
-                                   -> std::optional<LineValue> {
+    const double zoom = FGFXZoom.load();
+    const double scroll = FGFXScroll.load();
+    return frame_.Drawn().ReadBands([&](std::span<const float> drawnValues, std::span<const float>,
+                                        std::span<const OctaveBand> bands, std::uint32_t fftSize,
+                                        const std::optional<LogFrequencyAxis>& drawnAxis) -> std::optional<LineValue> {
+        const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
+        if (!bands.empty()) {
+            // The band whose bar stands under the point.
+            const double binHz = rate / 2.0 / fftSize;
+            const double modelX = LineModelXAtPixel(px + 0.5, zoom, scroll, width);
+            const double hertz = drawnAxis ? LogAxisFrequency(*drawnAxis, modelX) : modelX / SpectrumXStep(fftSize) * binHz;
+            for (std::size_t b = 0; b < bands.size() && b < drawnValues.size(); ++b) {
+                if (hertz >= bands[b].lowHz && hertz < bands[b].highHz) {
+                    return LineValue{bands[b].centreHz, MagnitudeLevelDb(drawnValues[b])};
+                }
+            }
+            return std::nullopt;
+        }
         const auto size = static_cast<std::uint32_t>(drawnValues.size());
         if (size < 2) return std::nullopt;
-        const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
         const double binHz = rate / 2.0 / size;
-        const auto index =
-            ValueIndexUnderPixel(drawnValues, px, FGFXZoom.load(), FGFXScroll.load(), width, drawnAxis);
+        const auto index = ValueIndexUnderPixel(drawnValues, px, zoom, scroll, width, drawnAxis);
         if (!index) return std::nullopt;
-        const float value = drawnValues[*index];
-        const double level = value > 1e-10f ? std::min(20.0 * std::log10(static_cast<double>(value)), 1000.0) : -200.0;
-        return LineValue{static_cast<double>(*index) * binHz, level};
+        return LineValue{static_cast<double>(*index) * binHz, MagnitudeLevelDb(drawnValues[*index])};
+    });
+}
+
+std::vector<SpectrumPoint> TTavorin::Spectrum() const {
+    return frame_.Drawn().ReadBands([&](std::span<const float> values, std::span<const float> peaks,
+                                        std::span<const OctaveBand> bands, std::uint32_t,
+                                        const std::optional<LogFrequencyAxis>& axis) {
+        if (!bands.empty()) return BandSpectrumPoints(values, peaks, bands);
+        const int rate = ResolveCaptionRate(ReadCaptionSampleRate(bass_, FCustomSampleRate.load(), FChannel.load()));
+        return LineSpectrumPoints(values, peaks, rate / 2.0 / static_cast<double>(values.size()), axis);
     });
 }
 
@@ -677,7 +756,13 @@ FrameOutcome TTavorin::Render() {
         renderer->Draw(VertexBuffer_Grid.get(), Topology::LineList, kGridVertexCount, 0);
 
         VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
-        if (drawing.lineAxis) range = LogVisibleRange(*drawing.lineAxis, range);
+        if (!drawing.bars.empty()) {
+            // Bars stand in the line's model x: those reaching into the stretch the line would show.
+            const double step = SpectrumXStep(FFT_SIZE);
+            range = BarsVisibleRange(drawing.bars, (range.start + 1) * step, (range.start + range.count) * step);
+        } else if (drawing.lineAxis) {
+            range = LogVisibleRange(*drawing.lineAxis, range);
+        }
         DrawHistory(*renderer, range);
 
         SetSpectrumMatrices();

@@ -26,6 +26,7 @@
 #include "view/FrameOutcome.h"
 #include "view/FramePacing.h"
 #include "view/RenderBackend.h"
+#include "view/SpectrumPoints.h"
 #include "view/TavorinRenderThread.h"
 #include "view/ViewOptions.h"
 #include "view/ViewWindows.h"
@@ -153,6 +154,9 @@ public:
     // The line under a point of the view's client area; nothing outside the 3D area, beside the
     // drawn part of the line, or before a line has been drawn.
     std::optional<LineValue> ValueAt(int x, int y) const;
+    // The points of the line last drawn, with the levels ValueAt gives at the same places; none
+    // before a line has been drawn.
+    std::vector<SpectrumPoint> Spectrum() const;
 
     // Frame events run on the render thread under the render lock, so they are swapped under it.
     void SetBeforeD3DRender(TTavorinBeforeD3DRender handler);
@@ -202,6 +206,7 @@ private:
     FetchResult FetchFFTData(std::uint32_t channel, std::span<float> buffer);
     void DrawHistory(IRenderer& renderer, VisibleRange range);
     void SetFrequencyCaptions(int panelLeft, int clientWidth, int rate, char separator, const std::string& thousands);
+    void SetBandCaptions(const ViewOptions& options, int rate, int panelLeft, int clientWidth, char separator);
     void SetLogFrequencyCaptions(const LogFrequencyAxis& axis, int panelLeft, int clientWidth, char separator,
                                  const std::string& thousands);
     void SetGridMatrices();

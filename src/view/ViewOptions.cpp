@@ -26,13 +26,6 @@ bool BandsUsable(const ViewOptions& o) {
     return false;
 }
 
-bool NotYetDrawnAtDefaults(const ViewOptions& o) {
-    const ViewOptions defaults;
-    return o.amplitudeScale == defaults.amplitudeScale && o.weighting == defaults.weighting &&
-           o.minDb == defaults.minDb && o.maxDb == defaults.maxDb && o.levelOffsetDb == defaults.levelOffsetDb &&
-           o.bandsPerOctave == defaults.bandsPerOctave;
-}
-
 } // namespace
 
 bool OptionsUsable(const ViewOptions& o) {
@@ -43,7 +36,7 @@ bool OptionsUsable(const ViewOptions& o) {
     return scale && low && high && Within(o.attackMs, 0.0, kMinuteMs) && Within(o.releaseMs, 0.0, kMinuteMs) &&
            Within(o.peakHoldMs, 0.0, kMinuteMs) && Within(o.peakFallDbPerSecond, 0.0, 10000.0) &&
            o.historyLines >= 0 && o.historyLines <= kMaxHistoryLines && LevelsUsable(o) && BandsUsable(o) &&
-           o.frameRateLimit >= 0 && o.frameRateLimit <= kMaxFrameRateLimit && NotYetDrawnAtDefaults(o);
+           o.frameRateLimit >= 0 && o.frameRateLimit <= kMaxFrameRateLimit;
 }
 
 } // namespace ondavix

@@ -4,11 +4,16 @@
 // are the plain view: with them a frame draws exactly what it drew before the options existed.
 #include <cstdint>
 
+#include "audio/FrequencyWeighting.h"
+
 namespace ondavix {
 
 enum class FrequencyScale : std::uint8_t { Linear, Logarithmic };
+// How a value's height follows from it: the magnitude's fourth root (linear, the view's own) or its
+// level in dB between minDb and maxDb.
 enum class AmplitudeScale : std::uint8_t { Linear, Decibels };
-enum class Weighting : std::uint8_t { None, A, C };
+// The weightings are those of sound level meters (audio/FrequencyWeighting.h).
+using Weighting = FrequencyWeighting;
 
 constexpr int kMaxHistoryLines = 128;
 constexpr int kMaxFrameRateLimit = 1000; // frames per second
@@ -36,14 +41,14 @@ struct ViewOptions {
 
     bool operator==(const ViewOptions&) const = default;
     bool Smoothing() const { return attackMs > 0.0 || releaseMs > 0.0; }
+    // Whether the values are changed before smoothing: weighted or shifted by a level offset.
+    bool LevelGain() const { return weighting != Weighting::None || levelOffsetDb != 0.0; }
 };
 
 // Whether every field holds a value a view can use: frequencies finite with 0 < low < high (or high
 // 0), times and the fall rate finite, from 0 to a minute (the rate to 10000 dB/s), history 0 to
 // kMaxHistoryLines, known scales and weightings, levels finite within 400 dB either way with
 // min < max, bands per octave 0, 1, 3, 6, 12 or 24, a frame rate limit 0 to kMaxFrameRateLimit.
-// The level and band fields are not drawn yet: only their defaults are usable, so that a host
-// asking for them learns it at once instead of seeing nothing change.
 bool OptionsUsable(const ViewOptions& options);
 
 } // namespace ondavix

@@ -1,6 +1,7 @@
 #pragma once
 // The line's vertices moved from their linear places to their places on the frame's axis; nothing
-// to do on the linear scale, or for a line built straight into its buffer (only a linear line is).
+// to do on the linear scale, or for a line built straight into its buffer (only a linear line is),
+// or for bars, which are built in their places.
 #include "view/frame/FrameStage.h"
 
 namespace ondavix {
@@ -8,7 +9,7 @@ namespace ondavix {
 class AxisPlacementStage final : public FrameStage {
 public:
     StageResult Run(LineFrame& frame) override {
-        if (frame.axis && !frame.lineInBuffer) PlaceOnLogAxis(*frame.axis, frame.vertices);
+        if (frame.axis && !frame.lineInBuffer && frame.bands.empty()) PlaceOnLogAxis(*frame.axis, frame.vertices);
         return StageResult::Continue;
     }
 };

@@ -1,20 +1,32 @@
 #pragma once
 // The values of the line last drawn and their axis, handed from the render thread to the window
-// thread (the value under the mouse). Its lock is held only while the values are copied in or read.
+// thread (the value under the mouse, the spectrum a host reads). Its lock is held only while the
+// values are copied in or read. When the frame changed the source's values before drawing them
+// (weighting, a level offset), the values as the source gave them are kept too, so that a frame
+// drawn again for new options starts from those and not from values already changed once.
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "audio/OctaveBands.h"
 #include "scene/LogFrequencyAxis.h"
 
 namespace ondavix {
 
 class DrawnLine {
 public:
-    void Publish(std::span<const float> values, const std::optional<LogFrequencyAxis>& axis) {
+    // The values as drawn (after their treatment), their held peaks (empty without peak hold), and
+    // the axis; with bands, the values are the bands' (one each), summed from fftSize bins.
+    void Publish(std::span<const float> values, const std::optional<LogFrequencyAxis>& axis,
+                 std::span<const float> peaks = {}, std::span<const OctaveBand> bands = {},
+                 std::uint32_t fftSize = 0) {
         std::lock_guard lock(mutex_);
         values_.assign(values.begin(), values.end());
+        peaks_.assign(peaks.begin(), peaks.end());
+        bands_.assign(bands.begin(), bands.end());
+        fftSize_ = fftSize;
         axis_ = axis;
     }
     // Calls read(values, axis) under the lock and gives back what it returns.
@@ -23,10 +35,44 @@ public:
         std::lock_guard lock(mutex_);
         return read(std::span<const float>(values_), axis_);
     }
+    // Calls read(values, peaks, axis) under the lock and gives back what it returns.
+    template <typename Reader>
+    auto ReadWithPeaks(Reader&& read) const {
+        std::lock_guard lock(mutex_);
+        return read(std::span<const float>(values_), std::span<const float>(peaks_), axis_);
+    }
+
+    // Calls read(values, peaks, bands, fftSize, axis) under the lock and gives back what it returns.
+    template <typename Reader>
+    auto ReadBands(Reader&& read) const {
+        std::lock_guard lock(mutex_);
+        return read(std::span<const float>(values_), std::span<const float>(peaks_),
+                    std::span<const OctaveBand>(bands_), fftSize_, axis_);
+    }
+
+    // The values as the source gave them, for a frame that changes them; none for one that does not.
+    void KeepSource(std::span<const float> values) {
+        std::lock_guard lock(mutex_);
+        source_.assign(values.begin(), values.end());
+    }
+    void DropSource() {
+        std::lock_guard lock(mutex_);
+        source_.clear();
+    }
+    // Calls read(values) with the source's values when they were kept, else with the values drawn.
+    template <typename Reader>
+    auto ReadSource(Reader&& read) const {
+        std::lock_guard lock(mutex_);
+        return read(std::span<const float>(source_.empty() ? values_ : source_));
+    }
 
 private:
     mutable std::mutex mutex_;
     std::vector<float> values_;
+    std::vector<float> peaks_;
+    std::vector<float> source_;
+    std::vector<OctaveBand> bands_;
+    std::uint32_t fftSize_ = 0;
     std::optional<LogFrequencyAxis> axis_;
 };
 

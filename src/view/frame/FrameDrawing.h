@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include <vector>
+
+#include "scene/BandBarMesh.h"
 #include "scene/LogFrequencyAxis.h"
 #include "view/ViewOptions.h"
 
@@ -28,6 +31,7 @@ struct FrameDrawing {
     std::optional<ViewOptions> builtWith;     // the options the last frame built was drawn with
     // When the line last differed from the one before (LineChangeStage); none before the first.
     std::optional<std::chrono::steady_clock::time_point> lineChangedAt;
+    std::vector<BarSpan> bars;                // with bands: where each band's bar stands; else empty
 };
 
 } // namespace ondavix

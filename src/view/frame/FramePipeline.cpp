@@ -7,8 +7,12 @@
 #include "view/frame/FrequencyAxisStage.h"
 #include "view/frame/HistoryLineStage.h"
 #include "view/frame/LineChangeStage.h"
+#include "view/frame/KeepSourceValuesStage.h"
+#include "view/frame/LevelGainStage.h"
+#include "view/frame/LevelHeightStage.h"
 #include "view/frame/LineUploadStage.h"
 #include "view/frame/LineVerticesStage.h"
+#include "view/frame/OctaveBandsStage.h"
 #include "view/frame/PeakHoldStage.h"
 #include "view/frame/PeakLineStage.h"
 #include "view/frame/PublishDrawnLineStage.h"
@@ -18,18 +22,23 @@
 namespace ondavix {
 
 FramePipeline::FramePipeline() {
-    // The values: their blocks, the source, the settings they are drawn with, their treatment.
+    // The values: their blocks, the source, the settings they are drawn with, their treatment
+    // (weighting and level offset, bands, smoothing, peak hold).
     stages_.push_back(std::make_unique<FrameBlocksStage>());
     stages_.push_back(std::make_unique<SourceValuesStage>(drawn_));
     stages_.push_back(std::make_unique<FrameSettingsStage>());
     stages_.push_back(std::make_unique<ElapsedTimeStage>());
+    stages_.push_back(std::make_unique<KeepSourceValuesStage>(drawn_));
+    stages_.push_back(std::make_unique<LevelGainStage>());
+    stages_.push_back(std::make_unique<OctaveBandsStage>());
     stages_.push_back(std::make_unique<SmoothingStage>());
     stages_.push_back(std::make_unique<PeakHoldStage>());
     // Where they go: the axis, and the values as drawn for the window thread.
     stages_.push_back(std::make_unique<FrequencyAxisStage>());
     stages_.push_back(std::make_unique<PublishDrawnLineStage>(drawn_));
     stages_.push_back(std::make_unique<LineChangeStage>());
-    // What is drawn: the line, the peak line, the history's new line.
+    // What is drawn: the heights of the levels, the line, the peak line, the history's new line.
+    stages_.push_back(std::make_unique<LevelHeightStage>());
     stages_.push_back(std::make_unique<LineVerticesStage>());
     stages_.push_back(std::make_unique<AxisPlacementStage>());
     stages_.push_back(std::make_unique<LineUploadStage>());

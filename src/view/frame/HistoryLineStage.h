@@ -1,8 +1,8 @@
 #pragma once
-// The history's new line: the frame's line written into the next slot of the ring of recent lines
-// on the device, the ring started afresh when the number of lines, the FFT size or the axis
-// changes. Without history the ring is let go. A ring the device refused is asked for again only
-// for another shape, another device, or history turned off and on.
+// The history's new line: the frame's line (or bars) written into the next slot of the ring of
+// recent lines on the device, the ring started afresh when the number of lines, the FFT size, the
+// axis or the bands change. Without history the ring is let go. A ring the device refused is asked
+// for again only for another shape, another device, or history turned off and on.
 #include <algorithm>
 #include <optional>
 
@@ -22,7 +22,8 @@ public:
         }
         const auto slots = static_cast<std::uint32_t>(frame.options.historyLines) + 1; // the newest and those behind
         const auto lineVertices = static_cast<std::uint32_t>(frame.vertices.size());
-        const bool sameShape = state.slots == slots && state.lineVertices == lineVertices && axis_ == frame.axis;
+        const bool sameShape = state.slots == slots && state.lineVertices == lineVertices && axis_ == frame.axis &&
+                               bandsPerOctave_ == frame.options.bandsPerOctave;
         if (!sameShape || (!ring && !state.refused)) {
             ring.reset(); // the old ring goes before a new one takes its memory
             ring = frame.device.CreateLineHistory(slots, lineVertices);
@@ -32,6 +33,7 @@ public:
             state.newest = slots - 1;
             state.filled = 0;
             axis_ = frame.axis;
+            bandsPerOctave_ = frame.options.bandsPerOctave;
         }
         if (!ring) return StageResult::Continue; // the view draws without its history
         const std::uint32_t slot = (state.newest + 1) % slots;
@@ -43,6 +45,7 @@ public:
 
 private:
     std::optional<LogFrequencyAxis> axis_; // the axis of the lines in the ring
+    int bandsPerOctave_ = 0;               // and their bands (0: lines, not bars)
 };
 
 } // namespace ondavix

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "audio/OctaveBands.h"
 #include "scene/ColorVertex.h"
 #include "scene/LogFrequencyAxis.h"
 #include "view/RenderBackend.h"
@@ -43,6 +44,8 @@ struct LineFrame {
     std::span<const float> peaks;         // the held peaks, when peak hold is on
     std::optional<LogFrequencyAxis> axis; // where the line goes when not linear
     bool lineInBuffer = false;            // the line was built straight into its buffer
+    std::span<const OctaveBand> bands;    // the bands the values are of; empty: the values are bins
+    double bandBinHz = 0.0;               // the bins' width the bands were summed from
 };
 
 } // namespace ondavix

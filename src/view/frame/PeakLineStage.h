@@ -1,9 +1,11 @@
 #pragma once
 // The held peaks as a second line in the peak colour, on the same axis as the line, when peak hold
-// is on. Failing values were reported by the line itself, so the peaks' are suppressed.
+// is on; with bands, a cap on each bar. Failing values were reported by the line itself, so the
+// peaks' are suppressed.
 #include <vector>
 
 #include "scene/ArgbColor.h"
+#include "scene/BandBarMesh.h"
 #include "scene/FrequencyLineMesh.h"
 #include "view/frame/FrameStage.h"
 
@@ -15,14 +17,19 @@ public:
         frame.drawing.peakLineBuilt = false;
         if (!frame.options.peakHold) return StageResult::Continue;
         if (vertices_.size() != frame.vertices.size()) vertices_.assign(frame.vertices.size(), TColorVertex{});
-        BuildSpectrumVertices(frame.peaks, frame.amplitude, frame.spectrumColor, true, vertices_);
-        if (frame.axis) PlaceOnLogAxis(*frame.axis, vertices_);
         const TFourSingleArray colour = ArgbToFloats(frame.options.peakColor);
-        for (TColorVertex& vertex : vertices_) {
-            vertex.r = colour.r;
-            vertex.g = colour.g;
-            vertex.b = colour.b;
-            vertex.a = colour.a;
+        if (!frame.bands.empty()) {
+            // A cap on each band's bar.
+            BuildBarCapVertices(frame.peaks, frame.drawing.bars, frame.amplitude, colour, vertices_);
+        } else {
+            BuildSpectrumVertices(frame.peaks, frame.amplitude, frame.spectrumColor, true, vertices_);
+            if (frame.axis) PlaceOnLogAxis(*frame.axis, vertices_);
+            for (TColorVertex& vertex : vertices_) {
+                vertex.r = colour.r;
+                vertex.g = colour.g;
+                vertex.b = colour.b;
+                vertex.a = colour.a;
+            }
         }
         VertexBufferRef& buffer = frame.buffers.peak;
         if (buffer) {

@@ -1,5 +1,6 @@
 #pragma once
-// The values as the line shows them (after their treatment) and their axis, for the window thread.
+// The values as the line shows them (after their treatment), their held peaks and their axis, for
+// the window thread and the host's spectrum.
 #include "view/frame/DrawnLine.h"
 #include "view/frame/FrameStage.h"
 
@@ -10,7 +11,7 @@ public:
     explicit PublishDrawnLineStage(DrawnLine& drawn) : drawn_(drawn) {}
 
     StageResult Run(LineFrame& frame) override {
-        drawn_.Publish(frame.values, frame.axis);
+        drawn_.Publish(frame.values, frame.axis, frame.peaks, frame.bands, frame.fftSize);
         return StageResult::Continue;
     }
 

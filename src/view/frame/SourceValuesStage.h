@@ -5,7 +5,8 @@
 // (the event or callback setting a new flag): the values are of the old size, and the line's buffer
 // is gone. The next frame builds anew. Options changed while the source has nothing new (a paused
 // host callback) are drawn at once all the same, from the values last drawn: the picture follows
-// the options, not the source.
+// the options, not the source. They start from the source's values as last fetched where the frame
+// changed them before drawing (a weighting, a level offset), which the treatment stages keep.
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -32,7 +33,7 @@ private:
         if (!builtWith || frame.inputs.Options() == *builtWith || frame.inputs.FftSize() != frame.fftSize) {
             return StageResult::EndFrame;
         }
-        const bool copied = drawn_.Read([&frame](std::span<const float> values, const std::optional<LogFrequencyAxis>&) {
+        const bool copied = drawn_.ReadSource([&frame](std::span<const float> values) {
             if (values.size() != frame.values.size()) return false;
             std::copy(values.begin(), values.end(), frame.values.begin());
             return true;

@@ -137,6 +137,21 @@ TEST(LevelCaptionTexts, FixedAtAmplitudeOneComputedOtherwise) {
     EXPECT_EQ(LevelCaptionText(0, 2.0, ','), "-6,02 dB");
 }
 
+// On the decibel scale the captions name the levels of the grid's lines: the top (maxDb), then
+// 5/9, 19/59, 9/49 and 21/221 of the way up from minDb. From -90 to 0 dB: -90 + 50, -90 + 28.98,
+// -90 + 16.53, -90 + 8.55.
+TEST(LevelCaptionTexts, DecibelScaleNamesTheLevelsOfTheGridLines) {
+    const char* defaults[] = {"0 dB", "-40 dB", "-61 dB", "-73.5 dB", "-81.4 dB"};
+    const char* shifted[] = {"-20 dB", "-37.8 dB", "-47.1 dB", "-52.7 dB", "-56.2 dB"}; // -60 .. -20
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(DecibelLevelCaptionText(k, -90, 0), defaults[k]) << k;
+        EXPECT_EQ(DecibelLevelCaptionText(k, -60, -20), shifted[k]) << k;
+    }
+    EXPECT_EQ(DecibelLevelCaptionText(3, -90, 0, ','), "-73,5 dB");
+    ExpectRenderingTextError([] { DecibelLevelCaptionText(5, -90, 0); });
+    ExpectRenderingTextError([] { DecibelLevelCaptionText(1, -90, kInf); });
+}
+
 TEST(LevelCaptionTexts, LevelsWithoutLogarithmAreFailures) {
     for (const double amplitude : {-1.0, -1e-300, kNaN, kInf, -kInf}) {
         SCOPED_TRACE(amplitude);

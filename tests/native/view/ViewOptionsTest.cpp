@@ -493,3 +493,47 @@ TEST_F(ViewOptionsTest, ARingTheDeviceRefusedIsAskedForOnlyWhenSomethingChanged)
 
 } // namespace
 } // namespace ondavix::fakes
+
+namespace ondavix::fakes {
+namespace {
+
+// With octave bands on the logarithmic scale, the spectrum is one point per band (31.5 Hz to 16 kHz
+// at 44100 Hz, centres 1000 * 10^(0.3 x)), the level of white bins summed over each band's width,
+// and the value under any point of the 3D area names the band whose bar stands there: its exact
+// centre and the same level the spectrum gives it.
+TEST_F(ViewOptionsTest, BandsAreReadOnePerBandBothUnderThePointAndAsTheSpectrum) {
+    TTavorin& v = MakeFedView();
+    ViewOptions o;
+    o.scale = FrequencyScale::Logarithmic;
+    o.bandsPerOctave = 1;
+    v.SetOptions(o);
+    SetFrame(std::vector<float>(2048, 0.01f));
+    v.Render();
+    const std::vector<SpectrumPoint> points = v.Spectrum();
+    ASSERT_EQ(points.size(), 10u);
+    for (std::size_t b = 0; b < points.size(); ++b) {
+        const double centre = 1000.0 * std::pow(10.0, 0.3 * (static_cast<int>(b) - 5));
+        EXPECT_NEAR(points[b].frequencyHz / centre, 1.0, 1e-9) << b;
+        EXPECT_NEAR(points[b].lowHz / (centre * std::pow(10.0, -0.15)), 1.0, 1e-9) << b;
+        EXPECT_EQ(points[b].peakDb, points[b].levelDb) << "no peak hold";
+    }
+    // The 1 kHz band (708 .. 1413 Hz) holds 65.5 bins of 10.77 Hz at -40 dB each: -40 + 10 log10(65.5).
+    EXPECT_NEAR(points[5].levelDb, -40.0 + 10.0 * std::log10((1000.0 * (std::pow(10.0, 0.15) - std::pow(10.0, -0.15))) / (22050.0 / 2048.0)), 0.01);
+
+    const Bounds inner = windows->InnerBounds();
+    const int y = inner.top + windows->InnerClientHeight() / 2;
+    int read = 0;
+    for (int x = inner.left; x < inner.left + windows->InnerClientWidth(); x += 3) {
+        const auto value = v.ValueAt(x, y);
+        if (!value) continue;
+        ++read;
+        const auto band = std::find_if(points.begin(), points.end(),
+                                       [&](const SpectrumPoint& p) { return p.frequencyHz == value->hertz; });
+        ASSERT_NE(band, points.end()) << "x " << x << ": " << value->hertz << " Hz is no band's centre";
+        EXPECT_EQ(value->levelDb, band->levelDb);
+    }
+    EXPECT_GT(read, 10);
+}
+
+} // namespace
+} // namespace ondavix::fakes

@@ -16,18 +16,18 @@ static int AnySlotSet(void)
 {
     return OndavixCreate || OndavixFree || OndavixSetChannel || OndavixGetChannel ||
            OndavixReAlign || OndavixGetParams || OndavixSetParams || OndavixReInitialize ||
-           OndavixGetOptions || OndavixSetOptions || OndavixGetValueAt;
+           OndavixGetOptions || OndavixSetOptions || OndavixGetValueAt || OndavixGetSpectrum;
 }
 
-/* The three later exports: all there or, with a library older than them, none. */
+/* The four later exports: all there or, with a library older than them, none. */
 static int OptionSlotsSet(void)
 {
-    return OndavixGetOptions && OndavixSetOptions && OndavixGetValueAt;
+    return OndavixGetOptions && OndavixSetOptions && OndavixGetValueAt && OndavixGetSpectrum;
 }
 
 static int AnyOptionSlotSet(void)
 {
-    return OndavixGetOptions || OndavixSetOptions || OndavixGetValueAt;
+    return OndavixGetOptions || OndavixSetOptions || OndavixGetValueAt || OndavixGetSpectrum;
 }
 
 int main(void)

@@ -610,7 +610,7 @@ TEST_F(QuellmoorFormTest, GrowingTheWindowMovesTheBottomRightControlsAndRealigns
     EXPECT_EQ(viewAfter.bottom, panelAfter.bottom);
 }
 
-TEST_F(QuellmoorFormTest, TheViewMenuOffersItsFeaturesAllSwitchedOffAndNoFrameRateLimit)
+TEST_F(QuellmoorFormTest, TheViewMenuOffersItsFeaturesChoicesAndSavingAllAtTheirDefaults)
 {
     const HMENU bar = GetMenu(form_->Handle());
     ASSERT_NE(bar, nullptr);
@@ -618,14 +618,23 @@ TEST_F(QuellmoorFormTest, TheViewMenuOffersItsFeaturesAllSwitchedOffAndNoFrameRa
     EXPECT_EQ(MenuItemText(bar, 0), L"&View");
     const HMENU popup = ViewPopup(form_->Handle());
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(GetMenuItemCount(popup), 10);
-    const std::array<std::wstring, 10> texts{L"&Logarithmic frequency scale", L"&Smoothing", L"&Peak hold",
-                                             L"&History", L"&VSync", L"&Idle when silent",
-                                             L"Frame rate: no &limit", L"Frame rate: &30 per second",
-                                             L"Frame rate: &60 per second", L"Frame rate: 1&20 per second"};
-    for (UINT item = 0; item < 10; ++item) {
-        EXPECT_EQ(MenuItemText(popup, item), texts[item]);
-        EXPECT_EQ(ItemChecked(popup, item), item == 6) << "item " << item; // "no limit" is the choice made
+    // Seven features, a separator, three weightings, a separator, six band counts, a separator,
+    // four frame rates, a separator and the saving.
+    const std::array<std::wstring, 25> texts{
+        L"&Logarithmic frequency scale", L"&Smoothing", L"&Peak hold", L"&History", L"Levels in &dB", L"&VSync",
+        L"&Idle when silent", L"",
+        L"&No weighting", L"&A weighting", L"&C weighting", L"",
+        L"No &bands (line)", L"&Octave bands", L"1/&3 octave bands", L"1/&6 octave bands", L"1/1&2 octave bands",
+        L"1/2&4 octave bands", L"",
+        L"Frame rate: no &limit", L"Frame rate: &30 per second", L"Frame rate: &60 per second",
+        L"Frame rate: 1&20 per second", L"", L"Sa&ve spectrum as CSV..."};
+    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(texts.size()));
+    for (UINT item = 0; item < texts.size(); ++item) {
+        EXPECT_EQ(MenuItemText(popup, item), texts[item]) << "item " << item;
+        if (texts[item].empty())
+            continue;
+        // The defaults: every feature off, no weighting, no bands and no frame rate limit chosen.
+        EXPECT_EQ(ItemChecked(popup, item), item == 8 || item == 12 || item == 19) << "item " << item;
         EXPECT_FALSE(ItemGreyed(popup, item)) << "item " << item;
     }
 }
@@ -637,6 +646,7 @@ struct FeatureFields {
     double releaseMs;
     bool peakHold;
     std::int32_t historyLines;
+    std::int32_t amplitudeScale = 0;
     bool vsync = false;
     bool idleWhenSilent = false;
     std::int32_t frameRateLimit = 0;
@@ -645,8 +655,8 @@ struct FeatureFields {
 FeatureFields FieldsOf(const t_Tavorin_Options& options)
 {
     return {options.FrequencyScale, options.AttackMs,     options.ReleaseMs,
-            options.PeakHold != 0,  options.HistoryLines, options.VSync != 0,
-            options.IdleWhenSilent != 0, options.FrameRateLimit};
+            options.PeakHold != 0,  options.HistoryLines, options.AmplitudeScale,
+            options.VSync != 0,     options.IdleWhenSilent != 0, options.FrameRateLimit};
 }
 
 void ExpectFields(const FeatureFields& actual, const FeatureFields& expected)
@@ -656,6 +666,7 @@ void ExpectFields(const FeatureFields& actual, const FeatureFields& expected)
     EXPECT_EQ(actual.releaseMs, expected.releaseMs);
     EXPECT_EQ(actual.peakHold, expected.peakHold);
     EXPECT_EQ(actual.historyLines, expected.historyLines);
+    EXPECT_EQ(actual.amplitudeScale, expected.amplitudeScale);
     EXPECT_EQ(actual.vsync, expected.vsync);
     EXPECT_EQ(actual.idleWhenSilent, expected.idleWhenSilent);
     EXPECT_EQ(actual.frameRateLimit, expected.frameRateLimit);
@@ -675,13 +686,14 @@ TEST_F(QuellmoorFormTest, EachViewMenuItemSwitchesItsOptionOnAndOffAndNothingEls
         UINT item;
         FeatureFields on;
     };
-    const std::array<Case, 6> cases{{
-        {0, {1, 0.0, 0.0, false, 0}},               // logarithmic scale
-        {1, {0, 10.0, 300.0, false, 0}},            // smoothing
-        {2, {0, 0.0, 0.0, true, 0}},                // peak hold
-        {3, {0, 0.0, 0.0, false, 32}},              // 32 lines of history
-        {4, {0, 0.0, 0.0, false, 0, true, false}},  // vsync
-        {5, {0, 0.0, 0.0, false, 0, false, true}},  // idle when silent
+    const std::array<Case, 7> cases{{
+        {0, {1, 0.0, 0.0, false, 0}},                          // logarithmic scale
+        {1, {0, 10.0, 300.0, false, 0}},                       // smoothing
+        {2, {0, 0.0, 0.0, true, 0}},                           // peak hold
+        {3, {0, 0.0, 0.0, false, 32}},                         // 32 lines of history
+        {4, {0, 0.0, 0.0, false, 0, TAVORIN_AMPLITUDE_DB}},    // levels in dB
+        {5, {0, 0.0, 0.0, false, 0, 0, true, false}},          // vsync
+        {6, {0, 0.0, 0.0, false, 0, 0, false, true}},          // idle when silent
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "item " << c.item);
@@ -703,27 +715,117 @@ TEST_F(QuellmoorFormTest, EachViewMenuItemSwitchesItsOptionOnAndOffAndNothingEls
     EXPECT_TRUE(reporter_.shown.empty());
 }
 
-// The frame rate items are one choice: each picks its rate and takes the bullet from the others;
-// the rate in force picked again, or "no limit", takes the limit away.
-TEST_F(QuellmoorFormTest, TheFrameRateItemsPickOneLimit)
+// A weighting, band count or frame rate limit is one choice of its group: picking one writes its value
+// and moves the radio mark to it, leaving every other field as the library had it; a later view gets
+// the choice.
+TEST_F(QuellmoorFormTest, WeightingBandAndFrameRateItemsChooseOneValueOfTheirGroup)
 {
     PickDevice(DeviceNamed(L"Test signal: tones"));
     ASSERT_NE(form_->CurrentView(), nullptr);
     const HMENU popup = ViewPopup(form_->Handle());
-    struct Pick {
+    const t_Tavorin_Options before = Options();
+    struct Case {
         UINT item;
-        std::int32_t rate;
-        UINT checked;
+        std::int32_t weighting;
+        std::int32_t bands;
+        std::int32_t frameRate;
     };
-    const std::array<Pick, 6> picks{{{7, 30, 7}, {8, 60, 8}, {9, 120, 9}, {9, 0, 6}, {8, 60, 8}, {6, 0, 6}}};
-    for (const Pick& p : picks) {
-        SCOPED_TRACE(testing::Message() << "item " << p.item << " for " << p.rate);
-        ClickViewItem(p.item);
-        ExpectFields(FieldsOf(Options()), {0, 0.0, 0.0, false, 0, false, false, p.rate});
-        for (UINT item = 6; item < 10; ++item)
-            EXPECT_EQ(ItemChecked(popup, item), item == p.checked) << "item " << item;
+    const Case cases[] = {
+        {9, TAVORIN_WEIGHTING_A, 0, 0},     {10, TAVORIN_WEIGHTING_C, 0, 0},    {8, TAVORIN_WEIGHTING_NONE, 0, 0},
+        {13, TAVORIN_WEIGHTING_NONE, 1, 0}, {14, TAVORIN_WEIGHTING_NONE, 3, 0}, {15, TAVORIN_WEIGHTING_NONE, 6, 0},
+        {16, TAVORIN_WEIGHTING_NONE, 12, 0}, {17, TAVORIN_WEIGHTING_NONE, 24, 0}, {12, TAVORIN_WEIGHTING_NONE, 0, 0},
+        {20, TAVORIN_WEIGHTING_NONE, 0, 30}, {21, TAVORIN_WEIGHTING_NONE, 0, 60}, {22, TAVORIN_WEIGHTING_NONE, 0, 120},
+        {19, TAVORIN_WEIGHTING_NONE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.item);
+        ClickViewItem(c.item);
+        const t_Tavorin_Options options = Options();
+        EXPECT_EQ(options.Weighting, c.weighting);
+        EXPECT_EQ(options.BandsPerOctave, c.bands);
+        ExpectFields(FieldsOf(options), {0, 0.0, 0.0, false, 0, 0, false, false, c.frameRate});
+        EXPECT_EQ(options.MinDb, before.MinDb);
+        EXPECT_EQ(options.MaxDb, before.MaxDb);
+        EXPECT_EQ(options.LevelOffsetDb, before.LevelOffsetDb);
+        const UINT group = c.item < 12 ? 8 : c.item < 19 ? 12 : 19;
+        const UINT groupSize = c.item < 12 ? 3 : c.item < 19 ? 6 : 4;
+        for (UINT item = group; item < group + groupSize; ++item)
+            EXPECT_EQ(ItemChecked(popup, item), item == c.item) << "item " << item;
     }
+    ClickViewItem(9);
+    ClickViewItem(21);
+    PickDevice(DeviceNamed(L"Test signal: sweep"));
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    EXPECT_EQ(Options().Weighting, TAVORIN_WEIGHTING_A) << "the next view gets the choice";
+    EXPECT_EQ(Options().FrameRateLimit, 60) << "the next view gets the choice";
     EXPECT_TRUE(reporter_.shown.empty());
+}
+
+// "Save spectrum as CSV..." writes the frame on the screen: a header line and one line per point
+// of the view's spectrum, five numbers each, frequencies rising; with no view it says there is
+// nothing to save.
+TEST_F(QuellmoorFormTest, SavingTheSpectrumWritesAHeaderAndOneLinePerPoint)
+{
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring path = std::wstring(folder) + L"quellmoor-spectrum-test.csv";
+    DeleteFileW(path.c_str());
+    int asked = 0;
+    form_->SetSpectrumPathChooser([&]() -> std::optional<std::wstring> {
+        ++asked;
+        return path;
+    });
+    ClickViewItem(quellmoor::kSaveSpectrumPosition);
+    EXPECT_EQ(asked, 0) << "no view, nothing to save";
+    ASSERT_EQ(reporter_.shown.size(), 1u);
+    reporter_.shown.clear();
+
+    PickDevice(DeviceNamed(L"Test signal: tones"));
+    ASSERT_NE(form_->CurrentView(), nullptr);
+    for (int wait = 0; wait < 100 && OndavixGetSpectrum(form_->CurrentView(), nullptr, 0) == 0; ++wait)
+        PumpMessages(50);
+    const int32_t points = OndavixGetSpectrum(form_->CurrentView(), nullptr, 0);
+    ASSERT_GT(points, 0);
+    ClickViewItem(quellmoor::kSaveSpectrumPosition);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(reporter_.shown.empty());
+
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string text(4 << 20, '\0');
+    DWORD read = 0;
+    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+    CloseHandle(file);
+    DeleteFileW(path.c_str());
+    text.resize(read);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "frequency_hz,low_hz,high_hz,level_db,peak_db");
+    // The default FFT size of the demo's view: the line's points (the size may have been read
+    // between two frames of the same size only).
+    EXPECT_EQ(static_cast<int32_t>(lines.size() - 1), points);
+    double previous = 0.0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        double values[5] = {};
+        const char* cursor = lines[i].c_str();
+        for (int k = 0; k < 5; ++k) {
+            char* end = nullptr;
+            values[k] = std::strtod(cursor, &end);
+            ASSERT_NE(end, cursor) << lines[i];
+            cursor = *end == ',' ? end + 1 : end;
+        }
+        EXPECT_GT(values[0], previous) << lines[i];
+        EXPECT_LT(values[1], values[0]) << lines[i];
+        EXPECT_GT(values[2], values[0]) << lines[i];
+        EXPECT_GE(values[3], -200.0) << lines[i];
+        previous = values[0];
+    }
 }
 
 TEST_F(QuellmoorFormTest, FeaturesSwitchedOnStayOnForEveryLaterView)
@@ -854,9 +956,12 @@ TEST_F(OlderLibraryTest, TheViewMenuIsGreyedAndTheStatusStripStaysEmpty)
 {
     const HMENU popup = ViewPopup(form_->Handle());
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(GetMenuItemCount(popup), 10);
-    for (UINT item = 0; item < 10; ++item)
-        EXPECT_TRUE(ItemGreyed(popup, item)) << "item " << item;
+    ASSERT_EQ(GetMenuItemCount(popup), 25);
+    for (UINT item = 0; item < 25; ++item) {
+        if (!MenuItemText(popup, item).empty()) {
+            EXPECT_TRUE(ItemGreyed(popup, item)) << "item " << item;
+        }
+    }
 
     // A command that arrives all the same changes nothing.
     ClickViewItem(2);

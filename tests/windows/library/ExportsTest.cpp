@@ -140,10 +140,14 @@ TEST_F(OndavixDll, RefusesNullAndUnknownHandles) {
         EXPECT_EQ(api_.GetParams(bad, &p), 0);
         EXPECT_EQ(api_.SetParams(bad, &p), 0);
         EXPECT_EQ(api_.ReInitialize(bad), 0);
+        t_Tavorin_SpectrumPoint point{};
+        EXPECT_EQ(api_.GetSpectrum(bad, &point, 1), 0);
+        EXPECT_EQ(api_.GetSpectrum(bad, nullptr, 0), 0);
     }
     EXPECT_EQ(api_.Free(view), -1);
     EXPECT_EQ(api_.Free(view), 0) << "a freed handle must be refused";
     EXPECT_EQ(api_.GetChannel(view), 0u);
+    EXPECT_EQ(api_.GetSpectrum(view, nullptr, 0), 0);
 }
 
 TEST_F(OndavixDll, ReportsTheDefaultsAfterCreate) {

@@ -17,6 +17,7 @@ OndavixLibrary::OndavixLibrary(const std::wstring& path) {
     ResolveExport(module_, "Tavorin_GetOptions", api_.GetOptions);
     ResolveExport(module_, "Tavorin_SetOptions", api_.SetOptions);
     ResolveExport(module_, "Tavorin_GetValueAt", api_.GetValueAt);
+    ResolveExport(module_, "Tavorin_GetSpectrum", api_.GetSpectrum);
 }
 
 OndavixLibrary::~OndavixLibrary() {
@@ -25,7 +26,8 @@ OndavixLibrary::~OndavixLibrary() {
 
 bool OndavixLibrary::Complete() const {
     return api_.Create && api_.Free && api_.SetChannel && api_.GetChannel && api_.ReAlign && api_.GetParams &&
-           api_.SetParams && api_.ReInitialize && api_.GetOptions && api_.SetOptions && api_.GetValueAt;
+           api_.SetParams && api_.ReInitialize && api_.GetOptions && api_.SetOptions && api_.GetValueAt &&
+           api_.GetSpectrum;
 }
 
 std::wstring DistDirectory() { return ONDAVIX_DIST_DIR; }

@@ -20,6 +20,7 @@ struct OndavixExports {
     t_Tavorin_GetOptions GetOptions = nullptr;
     t_Tavorin_SetOptions SetOptions = nullptr;
     t_Tavorin_GetValueAt GetValueAt = nullptr;
+    t_Tavorin_GetSpectrum GetSpectrum = nullptr;
 };
 
 class OndavixLibrary {

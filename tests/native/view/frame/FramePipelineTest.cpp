@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "StageBench.h"
 #include "view/frame/FramePipeline.h"
 
@@ -50,6 +52,97 @@ INSTANTIATE_TEST_SUITE_P(
         PipelineCase{"NothingNew", FetchResult::Skip, false, {}, 16.0f},
         PipelineCase{"SizeChangedBySource", FetchResult::GoOn, true, {}, 16.0f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ondavix::fakes
+
+namespace ondavix::fakes {
+namespace {
+
+// The new options at their defaults change nothing: the renderer is asked what it was asked before
+// they existed, the line is y = 0.75 * value^(1/4) straight into its buffer, and no source values
+// are kept aside.
+TEST(FramePipelineDefaults, TheLevelOptionsAtTheirDefaultsDrawTheSameFrame) {
+    StageBench bench;
+    bench.inputs.source = {0, 1, 16, 0.0625f, 0, 0, 0, 0};
+    FramePipeline pipeline;
+    for (int frame = 0; frame < 2; ++frame) {
+        pipeline.Run(bench.inputs, bench.device, FrameBuffers{bench.line, bench.peak, bench.history});
+        EXPECT_EQ(bench.Ops(), frame == 0 ? std::vector<std::string>{"CreateDynamic(#1,7)"}
+                                          : std::vector<std::string>{"Write(#1,7)"});
+        bench.log.ForgetCalls();
+    }
+    const std::vector<TColorVertex> line = bench.log.Read().lastLine;
+    const float ys[] = {0.75f, 1.5f, 0.375f, 0, 0, 0, 0};
+    for (std::size_t v = 0; v < 7; ++v) EXPECT_FLOAT_EQ(line[v].y, ys[v]) << v;
+    pipeline.Drawn().ReadSource([](std::span<const float> values) { EXPECT_EQ(values[2], 16.0f); });
+}
+
+// A weighting switched while the source pauses is drawn from the source's values, not from values
+// weighted once already: A then C while paused reads as C alone. At 16000 Hz and 8 values, bin 4
+// stands at 4 kHz: A +0.96 dB, C -0.83 dB (the standard's curves).
+TEST(FramePipelineDefaults, AWeightingSwitchedWhileTheSourcePausesIsNotAppliedTwice) {
+    StageBench bench;
+    bench.inputs.sampleRate = 16000;
+    bench.inputs.source = {0, 0, 0, 0, 1, 0, 0, 0};
+    bench.inputs.options.weighting = FrequencyWeighting::A;
+    FramePipeline pipeline;
+    const auto run = [&] { pipeline.Run(bench.inputs, bench.device, FrameBuffers{bench.line, bench.peak, bench.history}); };
+    const auto bin4Db = [&] {
+        return pipeline.Drawn().Read([](std::span<const float> v, const auto&) { return 20 * std::log10(v[4]); });
+    };
+    run();
+    EXPECT_NEAR(bin4Db(), 0.97, 0.01);
+    bench.inputs.result = FetchResult::Skip;
+    bench.inputs.options.weighting = FrequencyWeighting::C;
+    run();
+    EXPECT_NEAR(bin4Db(), -0.82, 0.01);
+    bench.inputs.options.weighting = FrequencyWeighting::None;
+    run();
+    EXPECT_NEAR(bin4Db(), 0.0, 1e-6);
+}
+
+} // namespace
+} // namespace ondavix::fakes
+
+namespace ondavix::fakes {
+namespace {
+
+// Octave bands of white bins through the whole pipeline with peak hold: bars and caps go to the
+// line's and the peak's buffers (four vertices a band, 2047 vertices a buffer at 2048 values), the
+// window thread reads one value per band, and the frame writes down where each bar stands.
+TEST(FramePipelineBands, BandsAreDrawnAsBarsWithCapsAndPublishedOnePerBand) {
+    StageBench bench;
+    bench.inputs.fftSize = 2048;
+    bench.inputs.sampleRate = 44100;
+    bench.inputs.source.assign(2048, 1.0f);
+    bench.inputs.options.bandsPerOctave = 1;
+    bench.inputs.options.peakHold = true;
+    FramePipeline pipeline;
+    pipeline.Run(bench.inputs, bench.device, FrameBuffers{bench.line, bench.peak, bench.history});
+    EXPECT_EQ(bench.Ops(), (std::vector<std::string>{"CreateDynamic(#1,2047)", "CreateDynamic(#2,2047)"}));
+    ASSERT_EQ(pipeline.Drawing().bars.size(), 10u);
+    // Bar b stands from its lower to its upper edge on the linear line: x = f / binHz * xstep.
+    const double xStep = 2048.0 / 2048.0 * 0.9175, binHz = 44100.0 / 2 / 2048;
+    const double lowEdge1k = 1000.0 * std::pow(10.0, -0.15);
+    EXPECT_NEAR(pipeline.Drawing().bars[5].left, lowEdge1k / binHz * xStep, 1e-3);
+    pipeline.Drawn().ReadBands([](std::span<const float> values, std::span<const float> peaks,
+                                  std::span<const OctaveBand> bands, std::uint32_t fftSize, const auto&) {
+        EXPECT_EQ(values.size(), 10u);
+        EXPECT_EQ(peaks.size(), 10u);
+        EXPECT_EQ(bands.size(), 10u);
+        EXPECT_EQ(fftSize, 2048u);
+    });
+    // The caps were written last: each bar's cap at its height, the first cap's left end at the
+    // first bar's left edge.
+    const std::vector<TColorVertex> caps = bench.log.Read().lastLine;
+    EXPECT_FLOAT_EQ(caps[0].x, pipeline.Drawing().bars[0].left);
+    EXPECT_GT(caps[4 * 9].y, caps[0].y) << "the 16 kHz band holds more power than the 31.5 Hz one";
+    // Back to the line: no bars are left written down.
+    bench.inputs.options.bandsPerOctave = 0;
+    pipeline.Run(bench.inputs, bench.device, FrameBuffers{bench.line, bench.peak, bench.history});
+    EXPECT_TRUE(pipeline.Drawing().bars.empty());
+}
 
 } // namespace
 } // namespace ondavix::fakes

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "StageBench.h"
+#include "view/frame/LevelHeightStage.h"
+#include "view/frame/LineVerticesStage.h"
+
+namespace ondavix::fakes {
+namespace {
+
+float Db(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
+
+// On the decibel scale the line's height is the level's place between minDb (base line, y = 0) and
+// maxDb (top of the grid, y = 1), whatever the stored amplitude; below minDb on the base line.
+struct HeightCase {
+    const char* name;
+    double minDb, maxDb, amplitude;
+    std::vector<float> values;    // bins 0..7
+    std::vector<float> heights;   // of vertices 0..6 (bins 1..7)
+};
+
+class LevelHeightStageTest : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(LevelHeightStageTest, LevelsStandBetweenTheBaseLineAndTheTop) {
+    const HeightCase& c = GetParam();
+    StageBench bench;
+    bench.inputs.options.amplitudeScale = AmplitudeScale::Decibels;
+    bench.inputs.options.minDb = c.minDb;
+    bench.inputs.options.maxDb = c.maxDb;
+    bench.inputs.options.peakHold = true;
+    bench.inputs.amplitude = c.amplitude;
+    bench.values = c.values;
+    const std::vector<float> peaks(8, 1.0f); // 0 dB
+    LineFrame frame = bench.Frame();
+    frame.peaks = peaks;
+    LevelHeightStage heights;
+    ASSERT_EQ(heights.Run(frame), StageResult::Continue);
+    ASSERT_EQ(LineVerticesStage().Run(frame), StageResult::Continue);
+    for (std::size_t v = 0; v < 7; ++v) EXPECT_NEAR(bench.vertices[v].y, c.heights[v], 2e-6) << v;
+    // The peaks likewise: 0 dB.
+    const float peakHeight = static_cast<float>(0.75 * std::pow(frame.peaks[3], 0.25));
+    EXPECT_NEAR(peakHeight, (0.0 - c.minDb) / (c.maxDb - c.minDb), 2e-6);
+    // The values themselves stay, for the value under the mouse.
+    EXPECT_EQ(bench.values, c.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelHeightStageTest,
+    ::testing::Values(
+        HeightCase{"Defaults", -90, 0, 1.0,
+                   {0, 1, Db(-45), Db(-90), Db(-120), 0, Db(9), -1},
+                   {1.0f, 0.5f, 0.0f, 0.0f, 0.0f, 1.1f, 0.0f}},
+        HeightCase{"AmplitudeDoesNotApply", -90, 0, 16.0, {0, 1, Db(-45), 0, 0, 0, 0, 0}, {1.0f, 0.5f, 0, 0, 0, 0, 0}},
+        HeightCase{"OwnRange", -60, -20, 1.0, {0, Db(-20), Db(-40), Db(-60), Db(-30), 0, 0, 0},
+                   {1.0f, 0.5f, 0.0f, 0.75f, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LevelHeightStageLinear, TheLinearScaleLeavesTheFrameAsItIs) {
+    StageBench bench;
+    bench.values = {0, 1, 16, 0.0625f, 0, 0, 0, 0};
+    bench.inputs.amplitude = 16.0;
+    LineFrame frame = bench.Frame();
+    LevelHeightStage().Run(frame);
+    EXPECT_EQ(frame.values.data(), bench.values.data());
+    EXPECT_EQ(frame.amplitude, 16.0);
+}
+
+} // namespace
+} // namespace ondavix::fakes
