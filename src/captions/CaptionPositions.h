@@ -11,7 +11,7 @@ namespace ondavix {
 int FrequencyCaptionLeft(int label, int panelLeft, int clientRight, int clientWidth, int labelWidth);
 
 // label 0..4 (FCaptionLevel1..5); clientBottom is the inner panel's client height, fontSize the
-// view font's size in points. fixedTexts is true while the amplitude factor is exactly 1: the last
+// view font's size in points scaled to the window's DPI (CaptionLayoutUnit). fixedTexts is true while the amplitude factor is exactly 1: the last
 // label then sits a little lower.
 int LevelCaptionTop(int label, int clientBottom, int fontSize, bool fixedTexts);
 

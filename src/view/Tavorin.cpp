@@ -10,6 +10,7 @@
 #include "audio/OctaveBands.h"
 #include "captions/CaptionPositions.h"
 #include "captions/CaptionSampleRate.h"
+#include "captions/CaptionScale.h"
 #include "captions/CaptionTexts.h"
 #include "captions/OctaveCaptions.h"
 #include "base/OndavixError.h"
@@ -90,6 +91,7 @@ TTavorin::TTavorin(const TavorinPlatform& platform)
     // panel filling the view with its placeholder visible, eleven hidden labels.
     windows_ = platform_.createWindows(*this);
     if (!windows_) throw OndavixError("Error: view windows could not be created");
+    captionDpi_ = UsableDpi(windows_->Dpi());
     windows_->SetViewColor(FBackgroundColor.load());
     windows_->SetBevelLowered(true);
     SetGFXZoom(1.0); // captions stay untouched: ShowText is still off
@@ -217,6 +219,20 @@ void TTavorin::HandleResize() {
     if (wasRendering) StartRendering();
 }
 
+// The captions of a window whose DPI changed are measured and placed anew, the inner panel with
+// them (its margins follow the font): a view with a renderer is rebuilt for the panel's new size,
+// as a resize does; one rendering goes on rendering.
+void TTavorin::HandleDpiChanged() {
+    if (!constructed_ || UsableDpi(windows_->Dpi()) == captionDpi_) return;
+    if (InOwnFrame() || StoppingRendering()) return; // the next layout (a resize, a rebuild) catches up
+    if (Renderer_) {
+        D3DReInitialize();
+        return;
+    }
+    UpdateLayout();
+    SetCaptions();
+}
+
 void TTavorin::HandleRendererLost() {
     if (!rendererLost_.load()) return; // rebuilt or released meanwhile
     if (InOwnFrame()) {
@@ -272,15 +288,17 @@ void TTavorin::Close() {
 // Layout and captions
 
 void TTavorin::UpdateLayout() {
+    // One DPI for the whole layout: the fonts, the margins and the places below all use it.
+    captionDpi_ = UsableDpi(windows_->Dpi());
     if (FShowText) {
         const Bounds view = windows_->ViewBounds();
-        const PanelLayout layout = ComputeCaptionLayout(view.width, view.height, font_.size);
+        const PanelLayout layout = ComputeCaptionLayout(view.width, view.height, CaptionLayoutUnit(font_.size, captionDpi_));
         windows_->SetInnerBounds({layout.innerLeft, layout.innerTop, layout.innerWidth, layout.innerHeight});
         for (int k = 0; k < kLevelLabelCount; ++k) {
-            windows_->AttachLabel(LevelLabel(k), layout.levelLabelLeft, layout.levelLabelTop, font_);
+            windows_->AttachLabel(LevelLabel(k), layout.levelLabelLeft, layout.levelLabelTop, font_, captionDpi_);
         }
         for (int k = 0; k < kFreqLabelCount; ++k) {
-            windows_->AttachLabel(FreqLabel(k), layout.freqLabelLeft, layout.freqLabelTop, font_);
+            windows_->AttachLabel(FreqLabel(k), layout.freqLabelLeft, layout.freqLabelTop, font_, captionDpi_);
         }
         for (int label = 0; label < kLabelCount; ++label) windows_->SetLabelVisible(label, true);
     } else {
@@ -309,7 +327,8 @@ void TTavorin::SetCaptions() {
             const int label = LevelLabel(k);
             windows_->SetLabelText(label, decibel ? DecibelLevelCaptionText(k, options.minDb, options.maxDb, separator)
                                                   : LevelCaptionText(k, amplitude, separator));
-            windows_->SetLabelTop(label, LevelCaptionTop(k, clientBottom, font_.size, !decibel && amplitude == 1.0));
+            windows_->SetLabelTop(label, LevelCaptionTop(k, clientBottom, CaptionLayoutUnit(font_.size, captionDpi_),
+                                                         !decibel && amplitude == 1.0));
         }
     } catch (...) {
         if (!bSuppressErrors) throw OndavixError("Error: Exception: Rendering text.");

@@ -194,6 +194,7 @@ private:
     void ReportPresentResult(std::int32_t result);
     void HandleWindowsDestroyed() override;
     void HandleVisibilityMayHaveChanged() override;
+    void HandleDpiChanged() override;
     // The render lock for a call from outside the frame: the messages sent to the calling thread
     // are delivered while it waits, since the frame holding the lock may be waiting in a handler
     // that sends a message to this very thread (a host updating a status label).
@@ -278,6 +279,7 @@ private:
     bool stoppingRendering_ = false; // window thread only
     std::atomic<std::int32_t> WASAPIOutputDevice_{-1};
     FontSpec font_;
+    int captionDpi_ = 96; // the DPI the captions were last laid out at (window thread only)
 
     std::unique_ptr<IViewWindows> windows_; // last: its windows report to this object
     bool constructed_ = false;

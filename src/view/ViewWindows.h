@@ -80,6 +80,10 @@ public:
     // area shown, hidden, moved, resized or repainted (a window that becomes visible again, on a
     // restored or shown host window too, is repainted). Nothing says the change happened.
     virtual void HandleVisibilityMayHaveChanged() = 0;
+    // The DPI of the view's window may have changed (its top-level window moved to a monitor of
+    // another DPI): captions are to be measured and placed again. Delivered from the windows'
+    // message loop, never from inside a call the view makes.
+    virtual void HandleDpiChanged() = 0;
 };
 
 class IViewWindows {
@@ -121,8 +125,13 @@ public:
     virtual void SetPlaceholderPicture(const Picture& picture) = 0;
     virtual Picture PlaceholderPicture() const = 0;
 
-    // The caption labels (numbering above). Labels size themselves to their text.
-    virtual void AttachLabel(int label, int left, int top, const FontSpec& font) = 0;
+    // The pixels an inch the view's window draws at now: in a per-monitor DPI aware host the DPI
+    // of its monitor, otherwise the screen's as the process sees it (96 in a host unaware of DPI).
+    virtual int Dpi() const = 0;
+
+    // The caption labels (numbering above). Labels size themselves to their text, in their font
+    // at `dpi` pixels an inch.
+    virtual void AttachLabel(int label, int left, int top, const FontSpec& font, int dpi) = 0;
     virtual void SetLabelText(int label, const std::string& text) = 0;
     virtual std::string LabelText(int label) const = 0;
     virtual int LabelWidth(int label) const = 0;

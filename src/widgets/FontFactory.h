@@ -7,15 +7,15 @@
 
 namespace ondavix {
 
-// A GDI font for a font description at the screen's resolution (size in points). Throws
+// A GDI font for a font description (size in points) at `dpi` pixels an inch. Throws
 // OndavixError when the font cannot be created.
-UniqueFont CreateFontFor(const FontSpec& font);
+UniqueFont CreateFontFor(const FontSpec& font, int dpi);
 
 using SharedFont = std::shared_ptr<std::remove_pointer_t<HFONT>>;
 
-// The same, shared by every window that uses the same description: the eleven labels and every
+// The same, shared by every window that uses the same description at the same DPI: the eleven labels and every
 // layout reuse one font instead of creating their own (font creation is slow). The font is
 // deleted when its last user lets go.
-SharedFont SharedFontFor(const FontSpec& font);
+SharedFont SharedFontFor(const FontSpec& font, int dpi);
 
 } // namespace ondavix

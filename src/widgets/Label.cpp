@@ -4,11 +4,12 @@
 #include "widgets/FontFactory.h"
 #include "widgets/Panel.h"
 #include "widgets/Utf16.h"
+#include "widgets/WindowDpi.h"
 #include "widgets/WindowColorResolver.h"
 
 namespace ondavix {
 
-Label::Label(HWND parent) : gdiFont_(SharedFontFor(font_))
+Label::Label(HWND parent) : dpi_(ScreenDpi()), gdiFont_(SharedFontFor(font_, dpi_))
 {
     CreateHandle(WindowClassKind::Label, WS_CHILD | WS_CLIPSIBLINGS, parent, Bounds{}, L"");
     SizeToText();
@@ -27,10 +28,11 @@ void Label::SetText(const std::string& text)
         throw OndavixError("Error: Setting label text failed.");
 }
 
-void Label::SetFont(const FontSpec& font)
+void Label::SetFont(const FontSpec& font, int dpi)
 {
-    gdiFont_ = SharedFontFor(font);
+    gdiFont_ = SharedFontFor(font, dpi);
     font_ = font;
+    dpi_ = dpi;
     SizeToText();
 }
 

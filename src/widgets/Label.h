@@ -12,12 +12,14 @@ namespace ondavix {
 
 class Label final : public Control {
 public:
-    // Created hidden at 0, 0 with an empty caption and the default font.
+    // Created hidden at 0, 0 with an empty caption and the default font at the screen's DPI.
     explicit Label(HWND parent);
 
     std::string Text() const;
     void SetText(const std::string& text);
-    void SetFont(const FontSpec& font);
+    // The font at `dpi` pixels an inch (see WindowDpi); the label sizes itself to its text again.
+    void SetFont(const FontSpec& font, int dpi);
+    int Dpi() const { return dpi_; }
     const FontSpec& Font() const { return font_; }
 
 protected:
@@ -28,6 +30,7 @@ private:
     void Paint(HDC target);
 
     FontSpec font_;
+    int dpi_;
     SharedFont gdiFont_;
 };
 

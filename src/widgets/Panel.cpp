@@ -2,6 +2,7 @@
 
 #include "widgets/FontFactory.h"
 #include "widgets/WindowColorResolver.h"
+#include "widgets/WindowDpi.h"
 
 namespace ondavix {
 
@@ -29,7 +30,7 @@ void DrawLoweredBevel(HDC dc, const RECT& rect)
 } // namespace
 
 Panel::Panel(WindowColor color, bool bevelLowered, const FontSpec& font)
-    : color_(color), bevelLowered_(bevelLowered), font_(font), gdiFont_(SharedFontFor(font))
+    : color_(color), bevelLowered_(bevelLowered), font_(font), gdiFont_(SharedFontFor(font, ScreenDpi()))
 {
 }
 
@@ -51,7 +52,7 @@ void Panel::SetBevelLowered(bool lowered)
 
 void Panel::SetFont(const FontSpec& font)
 {
-    gdiFont_ = SharedFontFor(font);
+    gdiFont_ = SharedFontFor(font, ScreenDpi());
     font_ = font;
     InvalidateWithChildren();
 }

@@ -10,6 +10,9 @@ namespace {
 
 // Private to the view's own window class.
 constexpr UINT kRendererLostMessage = WM_USER + 1;
+constexpr UINT kDpiChangedMessage = WM_USER + 2;
+// Sent to child windows after their top-level window's DPI changed (our own declaration).
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
 
 } // namespace
 
@@ -65,6 +68,21 @@ LRESULT ViewPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             events_.HandleRendererLost();
         } catch (...) {
             // Posted, so nobody waits for the result; the view stays as the handler left it.
+        }
+        return 0;
+    }
+    if (message == kDpiChangedAfterParent) {
+        // The view rebuilds its captions from its message loop, not inside the host's own
+        // handling of the DPI change, which may be moving and sizing windows meanwhile.
+        if (HWND target = postTarget_.load())
+            PostMessageW(target, kDpiChangedMessage, 0, 0);
+        return Panel::HandleMessage(message, wParam, lParam);
+    }
+    if (message == kDpiChangedMessage) {
+        try {
+            events_.HandleDpiChanged();
+        } catch (...) {
+            // Posted, so nobody waits for the result; the next layout measures the captions again.
         }
         return 0;
     }

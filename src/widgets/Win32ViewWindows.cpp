@@ -9,6 +9,7 @@
 #include "widgets/InnerPanel.h"
 #include "widgets/Utf16.h"
 #include "widgets/ViewPanel.h"
+#include "widgets/WindowDpi.h"
 
 namespace ondavix {
 
@@ -91,12 +92,14 @@ public:
     }
     Picture PlaceholderPicture() const override { return picture_; }
 
-    void AttachLabel(int label, int left, int top, const FontSpec& font) override
+    int Dpi() const override { return WindowDpi(view_->Handle()); }
+
+    void AttachLabel(int label, int left, int top, const FontSpec& font, int dpi) override
     {
         Label& target = LabelAt(label);
         // Labels are children of the view from the start; attaching places them and gives them
         // their copy of the font.
-        target.SetFont(font);
+        target.SetFont(font, dpi);
         const Bounds bounds = target.BoundsInParent();
         target.SetBoundsInParent(Bounds{left, top, bounds.width, bounds.height});
     }

@@ -156,6 +156,7 @@ struct IgnoredEvents final : ondavix::IViewWindowEvents {
     void HandleRendererLost() override {}
     void HandleWindowsDestroyed() override {}
     void HandleVisibilityMayHaveChanged() override {}
+    void HandleDpiChanged() override {}
 };
 
 bool WindowsCycle(HWND host, Size size) {
@@ -164,7 +165,7 @@ bool WindowsCycle(HWND host, Size size) {
     windows->SetViewBounds({0, 0, size.width, size.height});
     windows->ShowView();
     for (int label = 0; label < ondavix::kLabelCount; ++label) {
-        windows->AttachLabel(label, 3, 2, ondavix::FontSpec{"Verdana", 8, 0x00FFFFFF});
+        windows->AttachLabel(label, 3, 2, ondavix::FontSpec{"Verdana", 8, 0x00FFFFFF}, windows->Dpi());
         windows->SetLabelText(label, "label " + std::to_string(label));
         windows->SetLabelVisible(label, true);
     }

@@ -178,7 +178,7 @@ TEST_F(ViewWindowsTest, LabelsCarryTheirTextSizeToItAndShowOrHide)
     windows->SetViewBounds({0, 0, 400, 300});
     const FontSpec font{"Verdana", 8, 0x00FFFFFF};
     for (int label = 0; label < kLabelCount; ++label)
-        windows->AttachLabel(label, 3, 2, font);
+        windows->AttachLabel(label, 3, 2, font, windows->Dpi());
     const int label = FreqLabel(2);
     windows->SetLabelText(label, "24 KHz");
     EXPECT_EQ(windows->LabelText(label), "24 KHz");
@@ -204,9 +204,9 @@ TEST_F(ViewWindowsTest, LabelsCarryTheirTextSizeToItAndShowOrHide)
     const int narrow = windows->LabelWidth(label);
     windows->SetLabelText(label, "24 KHz and more");
     EXPECT_GT(windows->LabelWidth(label), narrow) << "longer text";
-    windows->AttachLabel(label, 3, 2, FontSpec{"Verdana", 16, 0x00FFFFFF});
+    windows->AttachLabel(label, 3, 2, FontSpec{"Verdana", 16, 0x00FFFFFF}, windows->Dpi());
     const Bounds big = windows->LabelBounds(label);
-    windows->AttachLabel(label, 3, 2, font);
+    windows->AttachLabel(label, 3, 2, font, windows->Dpi());
     EXPECT_GT(big.width, windows->LabelWidth(label)) << "bigger font";
     EXPECT_GT(big.height, windows->LabelBounds(label).height);
 
@@ -273,7 +273,7 @@ TEST_F(ViewWindowsTest, PaintsColoursFrameCaptionAndLabelBackground)
 
     // A label stands on the view's colour, in its own font colour.
     windows->SetViewColor(0x00000000);
-    windows->AttachLabel(0, 3, 2, FontSpec{"Verdana", 8, 0x0000FF00});
+    windows->AttachLabel(0, 3, 2, FontSpec{"Verdana", 8, 0x0000FF00}, windows->Dpi());
     windows->SetLabelText(0, "-20 dB");
     ClientSnapshot label(LabelWithText(L"-20 dB"));
     EXPECT_EQ(label.Pixel(label.width() - 1, 0), 0u);
@@ -374,7 +374,7 @@ TEST(ViewWindowsLifetime, DestroysItsWindowsAndGdiObjects)
         windows->SetViewBounds({0, 0, 400, 300});
         windows->ShowView();
         for (int label = 0; label < kLabelCount; ++label) {
-            windows->AttachLabel(label, 3, 2, FontSpec{"Verdana", 8 + label, 0x00FFFFFF});
+            windows->AttachLabel(label, 3, 2, FontSpec{"Verdana", 8 + label, 0x00FFFFFF}, windows->Dpi());
             windows->SetLabelText(label, "label " + std::to_string(label));
             windows->SetLabelVisible(label, true);
         }

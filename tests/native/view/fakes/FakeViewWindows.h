@@ -1,6 +1,8 @@
 #pragma once
 // The windows of a view, in memory: bounds, colours, frame, placeholder and the eleven labels.
-// Labels size themselves to their text at 6 pixels a character. Like the real window layer, a
+// Labels size themselves to their text as a font of their size at their DPI would: a line as high
+// as the character height (points * dpi / 72 pixels, a point being 1/72 inch), 6 pixels a character
+// at 96 DPI and proportionally more at more; a label without a font is 13 high. Like the real window layer, a
 // change of the view's size is reported to the view (HandleResize) from SetViewBounds.
 // Only the view's own thread touches the windows, so nothing here is locked, except the queue of
 // posted rebuild requests, which any thread may add to.
@@ -26,6 +28,7 @@ struct FakeLabel {
     std::string text;
     int left = 0, top = 0;
     FontSpec font;
+    int dpi = 0; // that the font was given for; 0 before attaching
 };
 
 class FakeViewWindows final : public IViewWindows {
@@ -91,9 +94,18 @@ public:
     void SetPlaceholderPicture(const Picture& picture) override { placeholderPicture_ = picture; }
     Picture PlaceholderPicture() const override { return placeholderPicture_; }
 
-    void AttachLabel(int label, int left, int top, const FontSpec& font) override {
+    // The DPI the view's window draws at; a test changes it and calls ChangeDpi.
+    int dpi = 96;
+    int Dpi() const override { return dpi; }
+    void ChangeDpi(int newDpi) {
+        dpi = newDpi;
+        events_.HandleDpiChanged();
+    }
+
+    void AttachLabel(int label, int left, int top, const FontSpec& font, int fontDpi) override {
         FakeLabel& l = labels.at(static_cast<std::size_t>(label));
         l.attached = true;
+        l.dpi = fontDpi;
         l.left = left;
         l.top = top;
         l.font = font;
@@ -107,7 +119,14 @@ public:
     }
     std::string LabelText(int label) const override { return labels.at(static_cast<std::size_t>(label)).text; }
     int LabelWidth(int label) const override {
-        return kPixelsPerCharacter * static_cast<int>(labels.at(static_cast<std::size_t>(label)).text.size());
+        const FakeLabel& l = labels.at(static_cast<std::size_t>(label));
+        const int perCharacter = l.dpi > 0 ? kPixelsPerCharacter * l.dpi / 96 : kPixelsPerCharacter;
+        return perCharacter * static_cast<int>(l.text.size());
+    }
+    int LabelHeight(int label) const {
+        const FakeLabel& l = labels.at(static_cast<std::size_t>(label));
+        // The window system's rounding of a character height: to the nearest pixel.
+        return l.dpi > 0 ? (l.font.size * l.dpi + 36) / 72 : 13;
     }
     void SetLabelLeft(int label, int left) override {
         ++counters.setLabelLeft;
@@ -119,7 +138,7 @@ public:
     }
     Bounds LabelBounds(int label) const override {
         const FakeLabel& l = labels.at(static_cast<std::size_t>(label));
-        return {l.left, l.top, LabelWidth(label), 13};
+        return {l.left, l.top, LabelWidth(label), LabelHeight(label)};
     }
     void SetLabelVisible(int label, bool visible) override { labels.at(static_cast<std::size_t>(label)).visible = visible; }
     bool LabelVisible(int label) const override { return labels.at(static_cast<std::size_t>(label)).visible; }

@@ -1,0 +1,106 @@
+// The captions follow the DPI of the view's window: their font, their label sizes and the margins
+// of the 3D area grow with it, and they stay inside the view at any DPI.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fakes/ViewHarness.h"
+
+namespace ondavix::fakes {
+namespace {
+
+constexpr int kPoints = 8; // the view's default caption font size
+constexpr Bounds kView{0, 0, 400, 300};
+
+// What a 96 DPI design becomes at `dpi`: `pixels96` * dpi / 96.
+double At(int dpi, double pixels96) { return pixels96 * dpi / 96.0; }
+
+class CaptionDpiTest : public ViewTest {
+protected:
+    void ExpectCaptionsAt(int dpi) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        const Bounds inner = windows->InnerBounds();
+        // The layout's margins: 7 font sizes on the left, 2.5 below, as pixels at 96 DPI.
+        EXPECT_NEAR(inner.left, At(dpi, 7.0 * kPoints), 3.5);
+        EXPECT_NEAR(kView.height - inner.height, At(dpi, 2.5 * kPoints), 1.0);
+        for (int label = 0; label < kLabelCount; ++label) {
+            SCOPED_TRACE(testing::Message() << "label " << label);
+            EXPECT_EQ(windows->labels[static_cast<std::size_t>(label)].dpi, dpi);
+            EXPECT_EQ(windows->labels[static_cast<std::size_t>(label)].font.size, kPoints);
+            // A point is 1/72 inch.
+            EXPECT_NEAR(windows->LabelBounds(label).height, kPoints * dpi / 72.0, 0.5);
+            if (!windows->LabelVisible(label)) continue;
+            const Bounds b = windows->LabelBounds(label);
+            EXPECT_GE(b.left, 0);
+            EXPECT_GE(b.top, 0);
+            EXPECT_LE(b.left + b.width, kView.width);
+            EXPECT_LE(b.top + b.height, kView.height);
+        }
+        // The level captions stand in the left margin, the frequency captions below the 3D area.
+        for (int k = 0; k < kLevelLabelCount; ++k)
+            EXPECT_LE(windows->LabelBounds(LevelLabel(k)).left + windows->LabelBounds(LevelLabel(k)).width, inner.left);
+        for (int k = 0; k < kFreqLabelCount; ++k)
+            EXPECT_GE(windows->LabelBounds(FreqLabel(k)).top, inner.top + inner.height);
+    }
+};
+
+TEST_F(CaptionDpiTest, CaptionsTakeTheWindowsDpiAndStayInside) {
+    for (const int dpi : {96, 120, 144, 192}) {
+        MakeView(kView);
+        windows->dpi = dpi;
+        view->SetAutomaticRendering(false);
+        ASSERT_TRUE(view->D3DInit());
+        ExpectCaptionsAt(dpi);
+        view.reset();
+    }
+}
+
+TEST_F(CaptionDpiTest, LabelsAreHalfAgainAsHighAt144AsAt96) {
+    int heights[2][kLabelCount]{};
+    const int dpis[2] = {96, 144};
+    for (int run = 0; run < 2; ++run) {
+        MakeView(kView);
+        windows->dpi = dpis[run];
+        view->SetAutomaticRendering(false);
+        ASSERT_TRUE(view->D3DInit());
+        for (int label = 0; label < kLabelCount; ++label) heights[run][label] = windows->LabelBounds(label).height;
+        view.reset();
+    }
+    for (int label = 0; label < kLabelCount; ++label)
+        EXPECT_NEAR(heights[1][label], 1.5 * heights[0][label], 1.0) << "label " << label;
+}
+
+// A window that moves to a monitor of another DPI: the captions are measured and placed again, the
+// renderer rebuilt for the 3D area's new size; without a renderer the layout alone follows.
+TEST_F(CaptionDpiTest, ADpiChangeLaysTheCaptionsOutAgain) {
+    for (const bool initialised : {true, false}) {
+        SCOPED_TRACE(initialised ? "with a renderer" : "without one");
+        MakeView(kView);
+        view->SetAutomaticRendering(false);
+        if (initialised) ASSERT_TRUE(view->D3DInit());
+        const int renderersBefore = static_cast<int>(Record().creations.size());
+        windows->ChangeDpi(144);
+        ExpectCaptionsAt(144);
+        EXPECT_EQ(static_cast<int>(Record().creations.size()), renderersBefore + (initialised ? 1 : 0));
+        windows->ChangeDpi(96);
+        ExpectCaptionsAt(96);
+        view.reset();
+    }
+}
+
+TEST_F(CaptionDpiTest, TheSameOrAMeaninglessDpiChangesNothing) {
+    MakeView(kView);
+    view->SetAutomaticRendering(false);
+    ASSERT_TRUE(view->D3DInit());
+    const int textsBefore = windows->counters.setLabelText;
+    windows->ChangeDpi(96);
+    EXPECT_EQ(windows->counters.setLabelText, textsBefore);
+    for (const int dpi : {0, -96, 100000}) {
+        windows->ChangeDpi(dpi); // counts as 96
+        EXPECT_EQ(windows->counters.setLabelText, textsBefore);
+    }
+    ExpectCaptionsAt(96);
+}
+
+} // namespace
+} // namespace ondavix::fakes
