@@ -3,7 +3,7 @@
 #include "BevelPanel.h"
 #include "ColourScheme.h"
 #include "FftSizeChoice.h"
-#include "SpectrumCsv.h"
+#include "PointsCsv.h"
 
 #include "bassengine/bass.h"
 

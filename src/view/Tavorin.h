@@ -26,7 +26,7 @@
 #include "view/FrameOutcome.h"
 #include "view/FramePacing.h"
 #include "view/RenderBackend.h"
-#include "view/SpectrumPoints.h"
+#include "view/FramePoints.h"
 #include "view/TavorinRenderThread.h"
 #include "view/ViewOptions.h"
 #include "view/ViewWindows.h"

@@ -1,4 +1,4 @@
-#include "SpectrumCsv.h"
+#include "PointsCsv.h"
 
 #include <commdlg.h>
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "view/SpectrumPoints.h"
+#include "view/FramePoints.h"
 
 namespace ondavix {
 namespace {

@@ -1,4 +1,4 @@
-#include "view/SpectrumPoints.h"
+#include "view/FramePoints.h"
 
 #include <algorithm>
 #include <cmath>
