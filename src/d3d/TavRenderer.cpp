@@ -44,7 +44,8 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     swapChainDesc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
     swapChainDesc.BufferDesc.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
     swapChainDesc.BufferDesc.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
-    // The sample count is taken as given; an unsupported count fails device creation.
+    // The sample count is taken as given; an unsupported count fails below (not every
+    // implementation refuses it when making the swap chain: DXVK takes 64).
     swapChainDesc.SampleDesc.Count = aaLevel;
     swapChainDesc.SampleDesc.Quality = 0;
     swapChainDesc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
@@ -61,6 +62,14 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
                         &swapChainDesc, &FSwapchain, &FDevice, &FCurrentFeatureLevel, &FDeviceContext);
     if (FAILED(hr)) {
         return hr;
+    }
+    UINT qualityLevels = 0;
+    hr = FDevice->CheckMultisampleQualityLevels(swapChainDesc.BufferDesc.Format, aaLevel, &qualityLevels);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (qualityLevels == 0) {
+        return E_INVALIDARG;
     }
 
     {
