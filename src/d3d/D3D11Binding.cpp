@@ -20,27 +20,27 @@ std::wstring SystemD3D11Path()
     return std::wstring(directory, length) + L"\\d3d11.dll";
 }
 
-PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN BindEntryPoint()
+PFN_D3D11_CREATE_DEVICE BindEntryPoint()
 {
     // Never freed: the entry point stays valid for the life of the process, like a delayed import.
     HMODULE library = LoadLibraryW(SystemD3D11Path().c_str());
     if (library == nullptr) {
         throw OndavixError("Error: d3d11.dll could not be loaded (error " + std::to_string(GetLastError()) + ").");
     }
-    FARPROC entry = GetProcAddress(library, "D3D11CreateDeviceAndSwapChain");
+    FARPROC entry = GetProcAddress(library, "D3D11CreateDevice");
     if (entry == nullptr) {
         FreeLibrary(library);
-        throw OndavixError("Error: D3D11CreateDeviceAndSwapChain was not found in d3d11.dll.");
+        throw OndavixError("Error: D3D11CreateDevice was not found in d3d11.dll.");
     }
-    return reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(reinterpret_cast<void*>(entry));
+    return reinterpret_cast<PFN_D3D11_CREATE_DEVICE>(reinterpret_cast<void*>(entry));
 }
 
 } // namespace
 
-PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN BoundD3D11CreateDeviceAndSwapChain()
+PFN_D3D11_CREATE_DEVICE BoundD3D11CreateDevice()
 {
     // Thread-safe one-time initialisation; an exception leaves it uninitialised for the next try.
-    static const PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN entry = BindEntryPoint();
+    static const PFN_D3D11_CREATE_DEVICE entry = BindEntryPoint();
     return entry;
 }
 

@@ -6,9 +6,9 @@
 
 namespace ondavix {
 
-// D3D11CreateDeviceAndSwapChain from the system directory's d3d11.dll, bound at the first call
-// and kept for the life of the process. Throws OndavixError when the library or the entry point
-// is missing (and tries again at the next call).
-PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN BoundD3D11CreateDeviceAndSwapChain();
+// D3D11CreateDevice from the system directory's d3d11.dll, bound at the first call and kept for
+// the life of the process. Throws OndavixError when the library or the entry point is missing
+// (and tries again at the next call).
+PFN_D3D11_CREATE_DEVICE BoundD3D11CreateDevice();
 
 } // namespace ondavix

@@ -14,6 +14,7 @@
 
 #include "d3d/DeviceMemoryCount.h"
 #include "d3d/LineHistoryProgram.h"
+#include "d3d/SharedDeviceSource.h"
 #include "d3d/TavRenderer.h"
 
 namespace ondavix {
@@ -141,6 +142,7 @@ public:
             return false;
         }
         ID3D11DeviceContext* context = renderer_->DeviceContext();
+        const auto lock = renderer_->LockContext();
         D3D11_MAPPED_SUBRESOURCE mapped{};
         if (context == nullptr || FAILED(context->Map(target->Buffer(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
             return false;
@@ -212,6 +214,7 @@ public:
         if (line.empty()) {
             return true;
         }
+        const auto lock = renderer_->LockContext();
         D3D11_MAPPED_SUBRESOURCE mapped{};
         if (FAILED(context->Map(target->Upload(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
             return false;
@@ -245,6 +248,7 @@ public:
         if (!historyProgram_) {
             return;
         }
+        const auto lock = renderer_->LockContext();
         historyProgram_->Draw(context, source->View(), draw);
         // Back to the colour shader for the view's own draws; its matrices come with the next
         // SetMatrices.
@@ -252,6 +256,9 @@ public:
         ID3D11Buffer* matrices[] = {colour->ConstantBuffer()};
         context->VSSetConstantBuffers(0, 1, matrices);
     }
+
+    void BeginPass() override { renderer_->BeginPass(); }
+    void EndPass() override { renderer_->EndPass(); }
 
     std::int32_t Clear(const TFourSingleArray& color) override { return renderer_->Clear(color); }
 
@@ -265,6 +272,7 @@ public:
         if (shader == nullptr) {
             return E_FAIL;
         }
+        const auto lock = renderer_->LockContext();
         return shader->SetMatrices(renderer_->DeviceContext(), model, view, projection);
     }
 
@@ -274,6 +282,7 @@ public:
         if (context == nullptr) {
             return;
         }
+        const auto lock = renderer_->LockContext();
         auto* source = dynamic_cast<D3DVertexBuffer*>(buffer);
         ID3D11Buffer* buffers[] = {source != nullptr ? source->Buffer() : nullptr};
         const UINT strides[] = {kVertexStride};
@@ -303,7 +312,7 @@ private:
 
 class D3DRendererFactory final : public IRendererFactory {
 public:
-    explicit D3DRendererFactory(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create) : create_(create) {}
+    explicit D3DRendererFactory(PFN_D3D11_CREATE_DEVICE create) : devices_(create) {}
 
     std::unique_ptr<IRenderer> Create(void* window, int width, int height, std::uint32_t aaLevel) override
     {
@@ -311,16 +320,17 @@ public:
         const std::uint64_t backBuffer = static_cast<std::uint64_t>(std::max(width, 0)) *
                                          static_cast<std::uint64_t>(std::max(height, 0)) * 4u * aaLevel;
         return std::make_unique<D3DRenderer>(
-            std::make_unique<TDXRenderer>(static_cast<HWND>(window), width, height, aaLevel, create_), backBuffer);
+            std::make_unique<TDXRenderer>(static_cast<HWND>(window), width, height, aaLevel, devices_.Acquire()),
+            backBuffer);
     }
 
 private:
-    PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create_;
+    SharedDeviceSource devices_;
 };
 
 } // namespace
 
-std::unique_ptr<IRendererFactory> CreateD3DRendererFactory(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create)
+std::unique_ptr<IRendererFactory> CreateD3DRendererFactory(PFN_D3D11_CREATE_DEVICE create)
 {
     return std::make_unique<D3DRendererFactory>(create);
 }

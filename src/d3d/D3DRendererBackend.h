@@ -9,8 +9,9 @@
 
 namespace ondavix {
 
-// Creates TDXRenderer-backed renderers for real windows; `create` makes their devices and swap
-// chains (null: d3d11.dll's own; tests wrap it).
-std::unique_ptr<IRendererFactory> CreateD3DRendererFactory(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create = nullptr);
+// Creates TDXRenderer-backed renderers for real windows, all of a factory's renderers on one
+// shared device (SharedDeviceSource); `create` makes the device (null: d3d11.dll's own; tests
+// wrap it).
+std::unique_ptr<IRendererFactory> CreateD3DRendererFactory(PFN_D3D11_CREATE_DEVICE create = nullptr);
 
 } // namespace ondavix

@@ -1,19 +1,18 @@
 #include "d3d/TavRenderer.h"
 
-#include "d3d/D3D11Binding.h"
 #include "base/OndavixError.h"
 #include "scene/MatrixMath.h"
 
 namespace ondavix {
 
-TDXRenderer::TDXRenderer(HWND window, int width, int height, UINT aaLevel,
-                         PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create)
+TDXRenderer::TDXRenderer(HWND window, int width, int height, UINT aaLevel, std::shared_ptr<SharedDevice> device,
+                         SwapChainCreator createSwapChain)
+    : FShared(device != nullptr ? std::move(device) : std::make_shared<SharedDevice>())
 {
     FReady = false;
     FEnableVSync = false;
     // On a throw the fields' destructors release whatever the failed steps left behind.
-    if (FAILED(InitDirect3D(window, width, height, aaLevel,
-                            create != nullptr ? create : BoundD3D11CreateDeviceAndSwapChain()))) {
+    if (FAILED(InitDirect3D(window, width, height, aaLevel, createSwapChain))) {
         throw OndavixError("Failed to initialize Direct3D 11!");
     }
 }
@@ -23,8 +22,17 @@ TDXRenderer::~TDXRenderer()
     FreeDirect3D();
 }
 
-HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLevel,
-                                  PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create)
+namespace {
+
+HRESULT FactoryCreateSwapChain(IDXGIFactory* factory, IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc,
+                               IDXGISwapChain** swapChain)
+{
+    return factory->CreateSwapChain(device, desc, swapChain);
+}
+
+} // namespace
+
+HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLevel, SwapChainCreator createSwapChain)
 {
     // A view of no size has nothing to draw into; negative sizes would wrap to huge unsigned ones.
     // (DXGI itself would take a zero size as the window's.) A sample count of 0 is invalid in
@@ -33,19 +41,18 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     if (width <= 0 || height <= 0 || aaLevel == 0) {
         return E_INVALIDARG;
     }
-    const UINT bufferWidth = static_cast<UINT>(width);
-    const UINT bufferHeight = static_cast<UINT>(height);
+    FDevice = FShared->Device();
+    FDeviceContext = FShared->Context();
+    FCurrentFeatureLevel = FShared->FeatureLevel();
 
     DXGI_SWAP_CHAIN_DESC swapChainDesc{};
-    swapChainDesc.BufferDesc.Width = bufferWidth;
-    swapChainDesc.BufferDesc.Height = bufferHeight;
+    swapChainDesc.BufferDesc.Width = static_cast<UINT>(width);
+    swapChainDesc.BufferDesc.Height = static_cast<UINT>(height);
     swapChainDesc.BufferDesc.RefreshRate.Numerator = 0;
     swapChainDesc.BufferDesc.RefreshRate.Denominator = 1;
     swapChainDesc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
     swapChainDesc.BufferDesc.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
     swapChainDesc.BufferDesc.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
-    // The sample count is taken as given; an unsupported count fails below (not every
-    // implementation refuses it when making the swap chain: DXVK takes 64).
     swapChainDesc.SampleDesc.Count = aaLevel;
     swapChainDesc.SampleDesc.Quality = 0;
     swapChainDesc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
@@ -55,16 +62,10 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     swapChainDesc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
     swapChainDesc.Flags = 0;
 
-    // The programs are shader model 4: a device of feature level 10_0 or 10_1 draws the view as
-    // well (with the sample counts it supports for the back buffer's format).
-    const D3D_FEATURE_LEVEL featureLevels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1, D3D_FEATURE_LEVEL_10_0};
-    HRESULT hr = create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, featureLevels, 3, D3D11_SDK_VERSION,
-                        &swapChainDesc, &FSwapchain, &FDevice, &FCurrentFeatureLevel, &FDeviceContext);
-    if (FAILED(hr)) {
-        return hr;
-    }
+    // Asked before the swap chain is made: not every implementation refuses an unsupported sample
+    // count when making it (DXVK takes 64).
     UINT qualityLevels = 0;
-    hr = FDevice->CheckMultisampleQualityLevels(swapChainDesc.BufferDesc.Format, aaLevel, &qualityLevels);
+    HRESULT hr = FDevice->CheckMultisampleQualityLevels(swapChainDesc.BufferDesc.Format, aaLevel, &qualityLevels);
     if (FAILED(hr)) {
         return hr;
     }
@@ -72,18 +73,21 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
         return E_INVALIDARG;
     }
 
+    IDXGIFactory* factory = FShared->Factory();
     {
-        // Alt+Enter in the host would otherwise make DXGI switch the view's swap chain to full
-        // screen: a child window's picture is the host's to place.
-        Microsoft::WRL::ComPtr<IDXGIFactory> factory;
-        hr = FSwapchain->GetParent(IID_PPV_ARGS(&factory));
-        if (FAILED(hr)) {
-            return hr;
-        }
-        hr = factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
-        if (FAILED(hr)) {
-            return hr;
-        }
+        // Presenting waits for the device's work: the context is another view's meanwhile.
+        const auto lock = LockContext();
+        hr = (createSwapChain != nullptr ? createSwapChain : FactoryCreateSwapChain)(factory, FDevice.Get(),
+                                                                                     &swapChainDesc, &FSwapchain);
+    }
+    if (FAILED(hr)) {
+        return hr;
+    }
+    // Alt+Enter in the host would otherwise make DXGI switch the view's swap chain to full
+    // screen: a child window's picture is the host's to place.
+    hr = factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
+    if (FAILED(hr)) {
+        return hr;
     }
 
     {
@@ -118,12 +122,6 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     if (FAILED(hr)) {
         return hr;
     }
-    FDeviceContext->OMSetDepthStencilState(FDepthStencilState.Get(), 1);
-
-    ID3D11RenderTargetView* renderTargets[] = {FRenderTargetView.Get()};
-    // No depth buffer: nothing is depth tested (the state above), and one the size of the
-    // multisampled back buffer would cost as much memory again for every view.
-    FDeviceContext->OMSetRenderTargets(1, renderTargets, nullptr);
 
     D3D11_RASTERIZER_DESC rasterizerDesc{};
     rasterizerDesc.FillMode = D3D11_FILL_SOLID;
@@ -140,7 +138,6 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     if (FAILED(hr)) {
         return hr;
     }
-    FDeviceContext->RSSetState(FRasterizerState.Get());
 
     FViewport.TopLeftX = 0.0f;
     FViewport.TopLeftY = 0.0f;
@@ -148,7 +145,6 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
     FViewport.Height = static_cast<float>(height);
     FViewport.MinDepth = 0.0f;
     FViewport.MaxDepth = 1.0f;
-    FDeviceContext->RSSetViewports(1, &FViewport);
 
     FProjMatrix = InitialProjection(width, height);
     FViewMatrix = InitialView();
@@ -156,14 +152,45 @@ HRESULT TDXRenderer::InitDirect3D(HWND window, int width, int height, UINT aaLev
 
     // The shader reports its own failures with its own message.
     FShader = TDXAbstractShader::Create<TDXColorShader>(FDevice.Get());
-    hr = FShader->SetMatrices(FDeviceContext.Get(), FModelMatrix, FViewMatrix, FProjMatrix);
-    if (FAILED(hr)) {
-        return hr;
+    {
+        // A renderer is ready to draw as made; on a shared device its passes set this again.
+        const auto lock = LockContext();
+        hr = FShader->SetMatrices(FDeviceContext.Get(), FModelMatrix, FViewMatrix, FProjMatrix);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        BindState();
     }
-    FShader->Activate(FDeviceContext.Get());
 
     FReady = true;
     return S_OK;
+}
+
+void TDXRenderer::BindState()
+{
+    FDeviceContext->OMSetDepthStencilState(FDepthStencilState.Get(), 1);
+    ID3D11RenderTargetView* renderTargets[] = {FRenderTargetView.Get()};
+    // No depth buffer: nothing is depth tested (the state above), and one the size of the
+    // multisampled back buffer would cost as much memory again for every view.
+    FDeviceContext->OMSetRenderTargets(1, renderTargets, nullptr);
+    FDeviceContext->RSSetState(FRasterizerState.Get());
+    FDeviceContext->RSSetViewports(1, &FViewport);
+    FShader->Activate(FDeviceContext.Get());
+    ID3D11Buffer* matrices[] = {FShader->ConstantBuffer()};
+    FDeviceContext->VSSetConstantBuffers(0, 1, matrices);
+}
+
+void TDXRenderer::BeginPass()
+{
+    FShared->ContextMutex().lock();
+    if (FReady) {
+        BindState();
+    }
+}
+
+void TDXRenderer::EndPass()
+{
+    FShared->ContextMutex().unlock();
 }
 
 HRESULT TDXRenderer::FreeDirect3D()
@@ -171,6 +198,11 @@ HRESULT TDXRenderer::FreeDirect3D()
     if (!FReady) {
         return E_FAIL;
     }
+    // Released while no other view draws: a swap chain's end waits for the device's work.
+    const auto lock = LockContext();
+    // The context holds on to what it has bound, the back buffer with it: what this view bound
+    // last is let go now, not when another view next draws. Every pass binds all it needs.
+    FDeviceContext->ClearState();
     FShader.reset();
     FRasterizerState.Reset();
     FDepthStencilState.Reset();
@@ -188,6 +220,7 @@ HRESULT TDXRenderer::Clear(const TFourSingleArray& color)
     if (!FReady) {
         return E_FAIL;
     }
+    const auto lock = LockContext();
     FDeviceContext->ClearRenderTargetView(FRenderTargetView.Get(), clearColor);
     return S_OK;
 }
@@ -197,7 +230,17 @@ HRESULT TDXRenderer::Present()
     if (!FReady) {
         return E_FAIL;
     }
+    if (FEnableVSync) {
+        // The display's refresh is waited for holding nothing: other views on the device draw
+        // meanwhile, where a sync interval of 1 would keep them waiting for it too.
+        Microsoft::WRL::ComPtr<IDXGIOutput> output;
+        if (SUCCEEDED(FSwapchain->GetContainingOutput(&output)) && SUCCEEDED(output->WaitForVBlank())) {
+            const auto lock = LockContext();
+            return FSwapchain->Present(0, 0);
+        }
+    }
     // Device removal and reset reach the view's recovery through this result.
+    const auto lock = LockContext();
     return FSwapchain->Present(FEnableVSync ? 1 : 0, 0);
 }
 
@@ -210,6 +253,7 @@ HRESULT TDXRenderer::TestPresent()
     if (!FReady) {
         return E_FAIL;
     }
+    const auto lock = LockContext();
     return FSwapchain->Present(0, DXGI_PRESENT_TEST);
 }
 

@@ -94,6 +94,13 @@ public:
     // those of SetMatrices again afterwards once SetMatrices is called.
     virtual void DrawLineHistory(IVertexBuffer& ring, const LineHistoryDraw& draw) = 0;
 
+    // A frame's drawing, from Clear to its last Draw, is one pass: views may share one device, and
+    // between BeginPass and EndPass the device draws with this renderer's state alone (other views'
+    // passes and buffer writes wait). The frame's source is read, and Present called, outside it:
+    // with VSync, Present waits for the display without holding the device. Use RenderPass.
+    virtual void BeginPass() = 0;
+    virtual void EndPass() = 0;
+
     // HRESULT-style results: negative is failure.
     virtual std::int32_t Clear(const TFourSingleArray& color) = 0;
     virtual std::int32_t Present() = 0;
@@ -105,6 +112,18 @@ public:
     virtual std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) = 0;
     // Binds the buffer (null binds none) at slot 0, stride 28, offset 0, sets the topology, draws.
     virtual void Draw(IVertexBuffer* buffer, Topology topology, std::uint32_t count, std::uint32_t start) = 0;
+};
+
+// One pass of a renderer for the life of the object.
+class RenderPass {
+public:
+    explicit RenderPass(IRenderer& renderer) : renderer_(renderer) { renderer_.BeginPass(); }
+    ~RenderPass() { renderer_.EndPass(); }
+    RenderPass(const RenderPass&) = delete;
+    RenderPass& operator=(const RenderPass&) = delete;
+
+private:
+    IRenderer& renderer_;
 };
 
 class IRendererFactory {

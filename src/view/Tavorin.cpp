@@ -770,27 +770,31 @@ FrameOutcome TTavorin::Render() {
             if (const auto after = FAfterD3DRender) after(*this);
             return FrameOutcome::Drawn;
         }
-        renderer->Clear(ArgbToFloats(FBackgroundColor.load()));
-        SetGridMatrices();
-        renderer->Draw(VertexBuffer_Grid.get(), Topology::LineList, kGridVertexCount, 0);
+        {
+            // The device may be other views' too: from the clear to the last line it draws this
+            // view alone. Presenting needs none of this state, and may wait for the display.
+            const RenderPass pass(*renderer);
+            renderer->Clear(ArgbToFloats(FBackgroundColor.load()));
+            SetGridMatrices();
+            renderer->Draw(VertexBuffer_Grid.get(), Topology::LineList, kGridVertexCount, 0);
 
-        VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
-        if (!drawing.bars.empty()) {
-            // Bars stand in the line's model x: those reaching into the stretch the line would show.
-            const double step = SpectrumXStep(FFT_SIZE);
-            range = BarsVisibleRange(drawing.bars, (range.start + 1) * step, (range.start + range.count) * step);
-        } else if (drawing.lineAxis) {
-            range = LogVisibleRange(*drawing.lineAxis, range);
+            VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
+            if (!drawing.bars.empty()) {
+                // Bars stand in the line's model x: those reaching into the stretch the line would show.
+                const double step = SpectrumXStep(FFT_SIZE);
+                range = BarsVisibleRange(drawing.bars, (range.start + 1) * step, (range.start + range.count) * step);
+            } else if (drawing.lineAxis) {
+                range = LogVisibleRange(*drawing.lineAxis, range);
+            }
+            DrawHistory(*renderer, range);
+
+            SetSpectrumMatrices();
+            // The held peaks first: where they meet the line, the line stays in front.
+            if (drawing.peakLineBuilt && VertexBuffer_Peak) {
+                renderer->Draw(VertexBuffer_Peak.get(), Topology::LineStrip, range.count, range.start);
+            }
+            if (VertexBuffer_FFT) renderer->Draw(VertexBuffer_FFT.get(), Topology::LineStrip, range.count, range.start);
         }
-        DrawHistory(*renderer, range);
-
-        SetSpectrumMatrices();
-        // The held peaks first: where they meet the line, the line stays in front.
-        if (drawing.peakLineBuilt && VertexBuffer_Peak) {
-            renderer->Draw(VertexBuffer_Peak.get(), Topology::LineStrip, range.count, range.start);
-        }
-        if (VertexBuffer_FFT) renderer->Draw(VertexBuffer_FFT.get(), Topology::LineStrip, range.count, range.start);
-
         renderer->SetVSync(options.vsync);
         const std::int32_t presented = renderer->Present();
         ReportPresentResult(presented);

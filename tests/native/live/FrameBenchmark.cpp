@@ -75,6 +75,8 @@ public:
     std::int32_t Clear(const TFourSingleArray&) override { return 0; }
     std::int32_t Present() override { return 0; }
     std::int32_t TestPresent() override { return 0; }
+    void BeginPass() override {}
+    void EndPass() override {}
     void SetVSync(bool) override {}
     std::int32_t SetMatrices(const Matrix4&, const Matrix4&, const Matrix4&) override { return 0; }
     void Draw(IVertexBuffer*, Topology, std::uint32_t, std::uint32_t) override {}

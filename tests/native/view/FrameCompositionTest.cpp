@@ -58,6 +58,66 @@ TEST_F(FrameCompositionTest, OneFrameClearsDrawsGridThenLineAndPresents) {
     EXPECT_EQ(Record().ops, expected);
 }
 
+// Views may share one device: a frame's drawing lies within one pass of its renderer, while its
+// source is read before the pass and its Present made after it (a host's callback, or a Present
+// waiting for the display, must not hold up the other views). Each case draws other buffers.
+struct PassCase {
+    const char* name;
+    void (*configure)(ViewOptions&);
+};
+
+class FramePassTest : public ViewTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(FramePassTest, DrawsWithinOnePassAndReadsAndPresentsOutsideIt) {
+    TTavorin& v = MakeInitialisedView();
+    int fetches = 0;
+    int fetchesInPass = 0;
+    v.SetOnNeedFFTData([&](TTavorin&, float* data, std::int32_t count) {
+        ++fetches;
+        if (factory.log.openPasses.load() > 0) ++fetchesInPass;
+        for (std::int32_t i = 0; i < count; ++i) data[i] = 0.01f * static_cast<float>((i + fetches) % 50);
+        return 1;
+    });
+    ViewOptions options = v.Options();
+    GetParam().configure(options);
+    v.SetOptions(options);
+    factory.log.ForgetCalls();
+
+    constexpr int kFrames = 3;
+    for (int frame = 0; frame < kFrames; ++frame) v.Render();
+
+    const RenderRecord r = Record();
+    EXPECT_EQ(r.presents, kFrames);
+    EXPECT_EQ(r.passes, kFrames) << "one pass a frame";
+    EXPECT_FALSE(r.draws.empty());
+    EXPECT_EQ(r.drawsOutsidePass, 0);
+    EXPECT_EQ(r.presentsInsidePass, 0);
+    EXPECT_EQ(r.unbalancedPassEnds, 0);
+    EXPECT_EQ(factory.log.openPasses.load(), 0);
+    EXPECT_EQ(fetches, kFrames);
+    EXPECT_EQ(fetchesInPass, 0) << "the source was read holding the device";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, FramePassTest,
+    ::testing::Values(PassCase{"Line", [](ViewOptions&) {}},
+                      PassCase{"HistoryPeaksAndSmoothing",
+                               [](ViewOptions& o) {
+                                   o.historyLines = 8;
+                                   o.peakHold = true;
+                                   o.attackMs = 20.0;
+                                   o.releaseMs = 200.0;
+                               }},
+                      PassCase{"WeightedBandsInDecibels",
+                               [](ViewOptions& o) {
+                                   o.amplitudeScale = AmplitudeScale::Decibels;
+                                   o.weighting = Weighting::A;
+                                   o.bandsPerOctave = 3;
+                                   o.historyLines = 4;
+                               }},
+                      PassCase{"VSync", [](ViewOptions& o) { o.vsync = true; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Which grid initialisation builds, and that frames draw it whatever ShowGridLines says. The
 // expected vertices are the grid's numbers for its second level line (vertices 2 and 3): the
 // plain grid's runs to x 1879.38 in grey 0.12; the gradient grid's to x 1717.2 (1.8 x 954), from
@@ -233,6 +293,8 @@ TEST_P(FrameFailureTest, BecomesTheFrameErrorAndFreesTheLock) {
         EXPECT_STREQ(e.what(), kFrameError);
     }
     EXPECT_EQ(Record().presents, GetParam().presented ? 1 : 0);
+    EXPECT_EQ(factory.log.openPasses.load(), 0) << "the failed frame still holds the device other views share";
+    EXPECT_EQ(Record().unbalancedPassEnds, 0);
 
     TTavorin* viewPtr = &v;
     const bool finished = FinishesWithin([viewPtr] { viewPtr->SetBASSFFTFlag(0x80000003u); });

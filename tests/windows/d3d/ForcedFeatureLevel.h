@@ -8,7 +8,7 @@ namespace ondavix::test {
 
 // The creation function that asks d3d11.dll for `level` alone (11_0, 10_1 or 10_0); null for
 // other levels.
-PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN CreatorAtLevel(D3D_FEATURE_LEVEL level);
+PFN_D3D11_CREATE_DEVICE CreatorAtLevel(D3D_FEATURE_LEVEL level);
 
 // "11_0", "10_1", "10_0".
 const char* LevelName(D3D_FEATURE_LEVEL level);

@@ -1,6 +1,6 @@
 // What the renderer's Present reports, and the window association it makes. The swap chain's
 // answers a real device gives only when a driver is updated or a GPU resets are scripted here: the
-// renderer is made with a creation function that wraps the real swap chain in one whose Present
+// renderer is made with a swap chain creator that wraps the real swap chain in one whose Present
 // answers as told and which otherwise passes every call on.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <string>
 
 #include "TestWindow.h"
-#include "d3d/D3D11Binding.h"
 #include "d3d/TavRenderer.h"
 
 namespace ondavix {
@@ -88,14 +87,10 @@ private:
     std::atomic<ULONG> references_{1};
 };
 
-HRESULT WINAPI CreateWithScriptedPresent(IDXGIAdapter* adapter, D3D_DRIVER_TYPE type, HMODULE software, UINT flags,
-                                         const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdk,
-                                         const DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swapChain,
-                                         ID3D11Device** device, D3D_FEATURE_LEVEL* level,
-                                         ID3D11DeviceContext** context) {
+HRESULT CreateWithScriptedPresent(IDXGIFactory* factory, IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc,
+                                  IDXGISwapChain** swapChain) {
     IDXGISwapChain* real = nullptr;
-    const HRESULT hr = BoundD3D11CreateDeviceAndSwapChain()(adapter, type, software, flags, levels, levelCount, sdk,
-                                                            desc, &real, device, level, context);
+    const HRESULT hr = factory->CreateSwapChain(device, desc, &real);
     if (FAILED(hr)) return hr;
     *swapChain = new ScriptedPresentSwapChain(real); // holds its own reference to the real one
     real->Release();
@@ -114,7 +109,7 @@ class RendererPresent : public ::testing::TestWithParam<PresentCase> {};
 TEST_P(RendererPresent, ReportsWhatTheSwapChainSaid) {
     const PresentCase& c = GetParam();
     TestWindow window(160, 120);
-    TDXRenderer renderer(window.Handle(), 160, 120, 1, CreateWithScriptedPresent);
+    TDXRenderer renderer(window.Handle(), 160, 120, 1, nullptr, CreateWithScriptedPresent);
     g_scriptedPresent = c.swapChainSays;
     ASSERT_HRESULT_SUCCEEDED(renderer.Clear(TFourSingleArray{0.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(renderer.Present(), c.swapChainSays);

@@ -75,6 +75,8 @@ public:
         return real_->Present();
     }
     std::int32_t TestPresent() override { return real_->TestPresent(); }
+    void BeginPass() override { real_->BeginPass(); }
+    void EndPass() override { real_->EndPass(); }
     void SetVSync(bool on) override { real_->SetVSync(on); }
 
 private:

@@ -59,9 +59,15 @@ public:
     {
         real_->Draw(buffer, topology, count, start);
     }
+    void BeginPass() override { real_->BeginPass(); }
+    void EndPass() override { real_->EndPass(); }
     std::int32_t Present() override
     {
-        owner_.OnPresent(*real_);
+        {
+            // Read back with this view's target bound: the device may have drawn another view since.
+            const RenderPass pass(*real_);
+            owner_.OnPresent(*real_);
+        }
         return real_->Present();
     }
     std::int32_t TestPresent() override { return real_->TestPresent(); }

@@ -56,6 +56,13 @@ struct RenderRecord {
     std::vector<TColorVertex> lastGrid;
     std::vector<TColorVertex> lastLine;
     int lineWrites = 0;
+    // A shared device draws a view's frame between BeginPass and EndPass: drawing calls made
+    // outside a pass, and presents made inside one (they may wait for the display holding the
+    // device), are counted; so are passes ended that were never begun.
+    int passes = 0;
+    int drawsOutsidePass = 0;
+    int presentsInsidePass = 0;
+    int unbalancedPassEnds = 0;
 };
 
 class RenderLog {
@@ -71,6 +78,8 @@ public:
     // What the next Presents return (0 is success); a lost device answers with a DXGI error.
     std::atomic<std::int32_t> presentResult{0};
     std::atomic<std::int32_t> testPresentResult{0};
+    // Passes open now across the log's renderers: a failed frame must not leave the device held.
+    std::atomic<int> openPasses{0};
 
     RenderRecord Read() const {
         std::lock_guard lock(mutex_);
@@ -186,7 +195,23 @@ public:
         return WriteDynamicVertexBuffer(buffer, mapped);
     }
 
+    void BeginPass() override {
+        ++openPasses_;
+        ++log_.openPasses;
+        log_.Update([](RenderRecord& r) { ++r.passes; });
+    }
+    void EndPass() override {
+        if (openPasses_.fetch_sub(1) <= 0) {
+            ++openPasses_;
+            log_.Update([](RenderRecord& r) { ++r.unbalancedPassEnds; });
+            return;
+        }
+        --log_.openPasses;
+    }
+    bool InPass() const { return openPasses_.load() > 0; }
+
     std::int32_t Clear(const TFourSingleArray& color) override {
+        CheckInPass();
         log_.Update([&](RenderRecord& r) {
             r.ops.push_back("Clear");
             r.clears.push_back(color);
@@ -213,12 +238,14 @@ public:
     void DrawLineHistory(IVertexBuffer& ring, const LineHistoryDraw& draw) override {
         const int id = static_cast<FakeVertexBuffer&>(ring).Id();
         CheckOwner(&ring);
+        CheckInPass();
         log_.Update([&](RenderRecord& r) {
             r.ops.push_back("History(#" + std::to_string(id) + ")");
             r.histories.push_back(draw);
         });
     }
     std::int32_t Present() override {
+        CheckOutsidePass();
         log_.Update([](RenderRecord& r) {
             r.ops.push_back("Present");
             ++r.presents;
@@ -228,6 +255,7 @@ public:
     void SetVSync(bool on) override { vsync_ = on; }
     bool VSync() const { return vsync_; }
     std::int32_t TestPresent() override {
+        CheckOutsidePass();
         log_.Update([](RenderRecord& r) {
             r.ops.push_back("TestPresent");
             ++r.presentTests;
@@ -235,6 +263,7 @@ public:
         return log_.testPresentResult.load();
     }
     std::int32_t SetMatrices(const Matrix4& model, const Matrix4& view, const Matrix4& projection) override {
+        CheckInPass();
         log_.Update([&](RenderRecord& r) {
             r.ops.push_back("SetMatrices");
             r.matrices.push_back({model, view, projection});
@@ -245,6 +274,7 @@ public:
         if (log_.throwOnDraw) throw std::runtime_error("draw failed");
         const int id = buffer ? static_cast<FakeVertexBuffer*>(buffer)->Id() : 0;
         CheckOwner(buffer);
+        CheckInPass();
         const std::string op = std::string("Draw(#") + std::to_string(id) + "," + TopologyName(topology) + "," +
                                std::to_string(count) + "," + std::to_string(start) + ")";
         log_.Update([&](RenderRecord& r) {
@@ -254,6 +284,12 @@ public:
     }
 
 private:
+    void CheckInPass() {
+        if (!InPass()) log_.Update([](RenderRecord& r) { ++r.drawsOutsidePass; });
+    }
+    void CheckOutsidePass() {
+        if (InPass()) log_.Update([](RenderRecord& r) { ++r.presentsInsidePass; });
+    }
     void CheckOwner(const IVertexBuffer* buffer) {
         if (buffer && static_cast<const FakeVertexBuffer*>(buffer)->Owner() != this) {
             log_.Update([](RenderRecord& r) { ++r.foreignBufferUses; });
@@ -267,6 +303,7 @@ private:
     int device_ = 0;
     int context_ = 0;
     bool vsync_ = false;
+    std::atomic<int> openPasses_{0};
 };
 
 class FakeRendererFactory final : public IRendererFactory {
