@@ -33,17 +33,6 @@ namespace {
 // nor have its renderer released under it.
 thread_local const TTavorin* viewInFrame = nullptr;
 
-class FrameMark {
-public:
-    explicit FrameMark(const TTavorin* view) : previous_(viewInFrame) { viewInFrame = view; }
-    ~FrameMark() { viewInFrame = previous_; }
-    FrameMark(const FrameMark&) = delete;
-    FrameMark& operator=(const FrameMark&) = delete;
-
-private:
-    const TTavorin* previous_;
-};
-
 // Stopping, rebuilding and destroying the view cannot run inside one of its frames, nor inside the
 // wait for its render thread to end (which delivers messages other threads send meanwhile).
 void RefuseInsideFrame(const TTavorin* view) {
@@ -83,6 +72,23 @@ const BassApi& NoBassLibraries() {
 } // namespace
 
 bool TTavorin::InOwnFrame() const { return viewInFrame == this; }
+
+// Marks one of the view's frames on this thread. A DPI change that came in meanwhile goes back to
+// the window thread's message loop when the view's outermost frame here ends.
+class TTavorin::FrameMark {
+public:
+    explicit FrameMark(TTavorin& view) : view_(view), previous_(viewInFrame) { viewInFrame = &view; }
+    ~FrameMark() {
+        viewInFrame = previous_;
+        if (previous_ != &view_) view_.PostWaitingDpiChange();
+    }
+    FrameMark(const FrameMark&) = delete;
+    FrameMark& operator=(const FrameMark&) = delete;
+
+private:
+    TTavorin& view_;
+    const TTavorin* previous_;
+};
 
 TTavorin::TTavorin(const TavorinPlatform& platform)
     : platform_(platform), bass_(platform.bass ? *platform.bass : NoBassLibraries()) {
@@ -126,6 +132,7 @@ void TTavorin::StopRendering() {
         const TTavorinRenderThread& thread = *RenderThread_;
         windows_->WaitDeliveringSentMessages([&thread] { return thread.Finished(); });
     }
+    PostWaitingDpiChange();
     RenderThread_->WaitFor();
     RenderThread_.reset();
 }
@@ -140,7 +147,7 @@ bool TTavorin::D3DInit() {
             const auto lock = LockOutsideFrame();
             // The first line is fetched below on this thread, through the host's event or callback:
             // from there the view must not be freed or rebuilt under this initialisation either.
-            const FrameMark frame(this);
+            const FrameMark frame(*this);
             UpdateLayout();
             // A renderer left from an earlier initialisation goes first, its buffers before it:
             // they belong to its device, and a window takes one swap chain at a time.
@@ -224,13 +231,23 @@ void TTavorin::HandleResize() {
 // as a resize does; one rendering goes on rendering.
 void TTavorin::HandleDpiChanged() {
     if (!constructed_ || UsableDpi(windows_->Dpi()) == captionDpi_) return;
-    if (InOwnFrame() || StoppingRendering()) return; // the next layout (a resize, a rebuild) catches up
+    if (InOwnFrame() || StoppingRendering()) {
+        // The frame or the stop is not over yet: its end posts the change back to the message loop.
+        dpiChangeWaiting_ = true;
+        return;
+    }
     if (Renderer_) {
         D3DReInitialize();
         return;
     }
     UpdateLayout();
     SetCaptions();
+}
+
+// Posted rather than applied here: a frame may end on the render thread, and the captions are laid
+// out on the window thread, from its message loop, outside any call of the view's.
+void TTavorin::PostWaitingDpiChange() {
+    if (dpiChangeWaiting_.exchange(false)) windows_->PostDpiChanged();
 }
 
 void TTavorin::HandleRendererLost() {
@@ -754,7 +771,7 @@ FrameOutcome TTavorin::Render() {
         if (renderer->TestPresent() == kPresentOccluded) return FrameOutcome::Occluded;
         occluded_ = false; // uncovered: this frame fetches the newest line
     }
-    const FrameMark frame(this);
+    const FrameMark frame(*this);
     // Handlers are called through copies: one that assigns its own event while it runs would
     // otherwise destroy the callable it is running in.
     if (const auto before = FBeforeD3DRender) before(*this);

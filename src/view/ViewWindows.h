@@ -82,7 +82,7 @@ public:
     virtual void HandleVisibilityMayHaveChanged() = 0;
     // The DPI of the view's window may have changed (its top-level window moved to a monitor of
     // another DPI): captions are to be measured and placed again. Delivered from the windows'
-    // message loop, never from inside a call the view makes.
+    // message loop, never from inside a call the view makes; again after IViewWindows::PostDpiChanged.
     virtual void HandleDpiChanged() = 0;
 };
 
@@ -160,6 +160,11 @@ public:
     // Callable from any thread: queues HandleRendererLost to the view's window thread, to be
     // delivered when that thread next dispatches its messages. Dropped once the windows are gone.
     virtual void PostRendererLost() = 0;
+
+    // Callable from any thread: queues HandleDpiChanged to the view's window thread, as a DPI change
+    // of its window does, for a change that came while the view could not lay itself out. Dropped
+    // once the windows are gone.
+    virtual void PostDpiChanged() = 0;
 };
 
 } // namespace ondavix

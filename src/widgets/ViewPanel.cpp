@@ -61,6 +61,12 @@ void ViewPanel::PostRendererLost() noexcept
         PostMessageW(target, kRendererLostMessage, 0, 0);
 }
 
+void ViewPanel::PostDpiChanged() noexcept
+{
+    if (HWND target = postTarget_.load())
+        PostMessageW(target, kDpiChangedMessage, 0, 0);
+}
+
 LRESULT ViewPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kRendererLostMessage) {
@@ -74,8 +80,7 @@ LRESULT ViewPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == kDpiChangedAfterParent) {
         // The view rebuilds its captions from its message loop, not inside the host's own
         // handling of the DPI change, which may be moving and sizing windows meanwhile.
-        if (HWND target = postTarget_.load())
-            PostMessageW(target, kDpiChangedMessage, 0, 0);
+        PostDpiChanged();
         return Panel::HandleMessage(message, wParam, lParam);
     }
     if (message == kDpiChangedMessage) {

@@ -2,7 +2,13 @@
 // of the 3D area grow with it, and they stay inside the view at any DPI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "fakes/ViewHarness.h"
 
@@ -84,6 +90,82 @@ TEST_F(CaptionDpiTest, ADpiChangeLaysTheCaptionsOutAgain) {
         EXPECT_EQ(static_cast<int>(Record().creations.size()), renderersBefore + (initialised ? 1 : 0));
         windows->ChangeDpi(96);
         ExpectCaptionsAt(96);
+        view.reset();
+    }
+}
+
+// A DPI change that reaches the view while it cannot lay itself out (a handler of one of its frames
+// dispatching messages, or a message delivered while it waits for its render thread to stop) is
+// kept, and applied from the message loop once that is over: the host need not resize the view.
+TEST_F(CaptionDpiTest, ADpiChangeDuringAFrameOrAStopIsAppliedAfterIt) {
+    struct Arrival {
+        const char* name;
+        std::function<void()> run; // on a view initialised and not rendering
+    };
+    const Arrival arrivals[] = {
+        {"a frame's handler",
+         [this] {
+             TTavorin& v = *view;
+             v.SetBeforeD3DRender([this](TTavorin&) { windows->ChangeDpi(144); });
+             v.Render();
+             v.SetBeforeD3DRender(nullptr);
+         }},
+        {"the first line fetched by an initialisation",
+         [this] {
+             TTavorin& v = *view;
+             v.SetOnNeedFFTData([this](TTavorin&, float* data, std::int32_t count) {
+                 if (windows->dpi != 144) windows->ChangeDpi(144);
+                 std::fill(data, data + count, 0.0f);
+                 return 1;
+             });
+             ASSERT_TRUE(v.D3DInit());
+             v.SetOnNeedFFTData(nullptr);
+         }},
+        {"a message delivered while rendering stops",
+         [this] {
+             TTavorin& v = *view;
+             // The frame sends a message to the window thread and waits for it (SendMessage).
+             struct Exchange {
+                 std::atomic<bool> armed{false}, sent{false}, delivered{false};
+             };
+             const auto exchange = std::make_shared<Exchange>();
+             v.SetAfterD3DRender([exchange](TTavorin&) {
+                 if (!exchange->armed.load() || exchange->sent.exchange(true)) return;
+                 while (!exchange->delivered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             });
+             windows->deliverSentMessages = [this, exchange] {
+                 if (!exchange->sent.load() || exchange->delivered.load()) return;
+                 windows->ChangeDpi(144); // the host's handler of that message dispatches messages
+                 exchange->delivered = true;
+             };
+             v.StartRendering();
+             exchange->armed = true;
+             ASSERT_TRUE(WaitUntil([&] { return exchange->sent.load(); }));
+             TTavorin* viewPtr = &v;
+             const bool finished = FinishesWithin([viewPtr] { viewPtr->StopRendering(); });
+             exchange->delivered = true; // lets a stuck frame end
+             if (!finished) AbandonView();
+             ASSERT_TRUE(finished) << "the stop and the frame wait for each other";
+             windows->deliverSentMessages = nullptr;
+             v.SetAfterD3DRender(nullptr);
+         }},
+    };
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.name);
+        MakeView(kView);
+        view->SetAutomaticRendering(false);
+        ASSERT_TRUE(view->D3DInit());
+        ExpectCaptionsAt(96);
+        arrival.run();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(windows->dpi, 144) << "the change did not arrive";
+        windows->DeliverPosted(); // the window thread's message loop after the frame or the stop
+        ExpectCaptionsAt(144);
+        // The renderer follows the 3D area's new size.
+        const Bounds inner = windows->InnerBounds();
+        ASSERT_FALSE(Record().creations.empty());
+        EXPECT_EQ(Record().creations.back().width, inner.width);
+        EXPECT_EQ(Record().creations.back().height, inner.height);
         view.reset();
     }
 }

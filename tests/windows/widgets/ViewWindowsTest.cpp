@@ -2,6 +2,7 @@
 // placement, labels, painting and clean-up.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -284,17 +285,35 @@ TEST_F(ViewWindowsTest, PaintsColoursFrameCaptionAndLabelBackground)
     EXPECT_TRUE(textSeen);
 }
 
-// A render thread that finds its device lost asks for the rebuild through the view's window: the
-// request reaches the view on the window's thread, once per request, when that thread pumps.
-TEST_F(ViewWindowsTest, ARendererLostRequestFromAnotherThreadArrivesOnTheWindowThread)
+// Requests for the window thread reach the view there, once per request, when that thread pumps:
+// a render thread that finds its device lost asks for the rebuild, a frame that ended with a DPI
+// change it could not apply passes the change on, and the window's own DPI message is handled from
+// the loop rather than inside the host's handling of the change.
+TEST_F(ViewWindowsTest, RequestsForTheWindowThreadArriveThereWhenItPumps)
 {
-    std::thread renderThread([this] { windows->PostRendererLost(); });
-    renderThread.join();
-    EXPECT_EQ(events.rendererLostCount, 0) << "delivered before the window thread pumped";
-
-    EXPECT_TRUE(PumpUntil([&] { return events.rendererLostCount > 0; }, std::chrono::seconds(5)));
-    PumpFor(std::chrono::milliseconds(20));
-    EXPECT_EQ(events.rendererLostCount, 1);
+    constexpr UINT kDpiChangedAfterParent = 0x02E3;
+    struct Request {
+        const char* name;
+        std::function<void()> make;
+        const int& count;
+    };
+    const Request requests[] = {
+        {"a lost renderer, from another thread",
+         [this] { std::thread([this] { windows->PostRendererLost(); }).join(); }, events.rendererLostCount},
+        {"a DPI change, from another thread",
+         [this] { std::thread([this] { windows->PostDpiChanged(); }).join(); }, events.dpiChanges},
+        {"the window's DPI message", [this] { SendMessageW(View(), kDpiChangedAfterParent, 0, 0); },
+         events.dpiChanges},
+    };
+    for (const Request& request : requests) {
+        SCOPED_TRACE(request.name);
+        const int before = request.count;
+        request.make();
+        EXPECT_EQ(request.count, before) << "delivered before the window thread pumped";
+        EXPECT_TRUE(PumpUntil([&] { return request.count > before; }, std::chrono::seconds(5)));
+        PumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(request.count, before + 1);
+    }
 }
 
 // What is on the inner panel's window after it was asked to repaint: a renderer's picture (here a

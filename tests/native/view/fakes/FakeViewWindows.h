@@ -5,7 +5,7 @@
 // at 96 DPI and proportionally more at more; a label without a font is 13 high. Like the real window layer, a
 // change of the view's size is reported to the view (HandleResize) from SetViewBounds.
 // Only the view's own thread touches the windows, so nothing here is locked, except the queue of
-// posted rebuild requests, which any thread may add to.
+// posted requests (rebuild, DPI change), which any thread may add to.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -176,15 +176,25 @@ public:
         std::lock_guard lock(postedMutex_);
         return postedRendererLost_;
     }
+    void PostDpiChanged() override {
+        std::lock_guard lock(postedMutex_);
+        ++postedDpiChanged_;
+    }
+    int PendingDpiChanged() const {
+        std::lock_guard lock(postedMutex_);
+        return postedDpiChanged_;
+    }
     // The window thread's message loop: delivers what was posted until now; returns how many.
     int DeliverPosted() {
-        int pending = 0;
+        int rendererLost = 0, dpiChanged = 0;
         {
             std::lock_guard lock(postedMutex_);
-            pending = std::exchange(postedRendererLost_, 0);
+            rendererLost = std::exchange(postedRendererLost_, 0);
+            dpiChanged = std::exchange(postedDpiChanged_, 0);
         }
-        for (int k = 0; k < pending; ++k) events_.HandleRendererLost();
-        return pending;
+        for (int k = 0; k < rendererLost; ++k) events_.HandleRendererLost();
+        for (int k = 0; k < dpiChanged; ++k) events_.HandleDpiChanged();
+        return rendererLost + dpiChanged;
     }
 
 private:
@@ -199,6 +209,7 @@ private:
     Picture placeholderPicture_;
     mutable std::mutex postedMutex_;
     int postedRendererLost_ = 0;
+    int postedDpiChanged_ = 0;
 };
 
 } // namespace ondavix::fakes
