@@ -11,8 +11,16 @@ TDXRenderer::TDXRenderer(HWND window, int width, int height, UINT aaLevel, std::
 {
     FReady = false;
     FEnableVSync = false;
-    // On a throw the fields' destructors release whatever the failed steps left behind.
-    if (FAILED(InitDirect3D(window, width, height, aaLevel, createSwapChain))) {
+    HRESULT hr = E_FAIL;
+    try {
+        hr = InitDirect3D(window, width, height, aaLevel, createSwapChain);
+    } catch (...) {
+        FreeDirect3D(); // the shader's own failure
+        throw;
+    }
+    if (FAILED(hr)) {
+        // What the failed steps made goes at once, while the device's other views wait.
+        FreeDirect3D();
         throw OndavixError("Failed to initialize Direct3D 11!");
     }
 }
@@ -195,14 +203,15 @@ void TDXRenderer::EndPass()
 
 HRESULT TDXRenderer::FreeDirect3D()
 {
-    if (!FReady) {
-        return E_FAIL;
-    }
     // Released while no other view draws: a swap chain's end waits for the device's work.
     const auto lock = LockContext();
-    // The context holds on to what it has bound, the back buffer with it: what this view bound
-    // last is let go now, not when another view next draws. Every pass binds all it needs.
-    FDeviceContext->ClearState();
+    const bool wasReady = FReady;
+    if (FDeviceContext) {
+        // The context holds on to what it has bound, the back buffer with it: what this view
+        // bound last is let go now, not when another view next draws. Every pass binds all it
+        // needs.
+        FDeviceContext->ClearState();
+    }
     FShader.reset();
     FRasterizerState.Reset();
     FDepthStencilState.Reset();
@@ -211,7 +220,7 @@ HRESULT TDXRenderer::FreeDirect3D()
     FDevice.Reset();
     FSwapchain.Reset();
     FReady = false;
-    return S_OK;
+    return wasReady ? S_OK : E_FAIL;
 }
 
 HRESULT TDXRenderer::Clear(const TFourSingleArray& color)
@@ -243,10 +252,6 @@ HRESULT TDXRenderer::Present()
     const auto lock = LockContext();
     return FSwapchain->Present(FEnableVSync ? 1 : 0, 0);
 }
-
-} // namespace ondavix
-
-namespace ondavix {
 
 HRESULT TDXRenderer::TestPresent()
 {
