@@ -54,17 +54,22 @@ protected:
 
 // The bands of N per octave the view computes: those whose exact mid-band frequency (IEC 61260-1,
 // base ten, G = 10^(3/10)) lies between the low frequency and half the sample rate. Band x stands at
-// 1000 * G^(x / N) for odd N and 1000 * G^((2x + 1) / (2N)) for even N, so the count is the number of
-// integers x between the exponents of the two ends.
-std::size_t PredictedBandCount(int n, double lowHz, double highHz) {
+// 1000 * G^(x / N) for odd N and 1000 * G^((2x + 1) / (2N)) for even N, so they are the integers x
+// between the exponents of the two ends; the highest band's upper edge is a factor G^(1/(2N)) above
+// its centre.
+struct PredictedBands {
+    std::size_t count;
+    double highestUpperEdgeHz;
+};
+
+PredictedBands PredictBands(int n, double lowHz, double highHz) {
     const double g = std::pow(10.0, 0.3);
-    const double lowExponent = std::log(lowHz / 1000.0) / std::log(g) * n;
-    const double highExponent = std::log(highHz / 1000.0) / std::log(g) * n;
-    // Odd: x = exponent; even: x = exponent - 1/2.
+    // Odd: x = N log_G(f / 1000); even: x = N log_G(f / 1000) - 1/2.
     const double shift = n % 2 != 0 ? 0.0 : 0.5;
-    const double first = std::ceil(lowExponent - shift - 1e-9);
-    const double last = std::floor(highExponent - shift + 1e-9);
-    return static_cast<std::size_t>(last - first + 1);
+    const double first = std::ceil(std::log(lowHz / 1000.0) / std::log(g) * n - shift - 1e-9);
+    const double last = std::floor(std::log(highHz / 1000.0) / std::log(g) * n - shift + 1e-9);
+    const double highestCentre = 1000.0 * std::pow(g, (last + shift) / n);
+    return PredictedBands{static_cast<std::size_t>(last - first + 1), highestCentre * std::pow(g, 0.5 / n)};
 }
 
 struct BandCountCase {
@@ -80,7 +85,7 @@ struct BandCountCase {
 // frame back on the line makes it the line's size again.
 TEST_F(BandBarsTest, EveryBandIsDrawnAtEveryFftSize) {
     const BandCountCase cases[] = {
-        {0x80000000, 128, 24, 44100, 20.0},    // 240 bands, 960 vertices over a line of 127
+        {0x80000000, 128, 24, 44100, 20.0},    // 243 bands, 972 vertices over a line of 127
         {0x80000000, 128, 1, 44100, 20.0},     // 10 bands fit the line's 127
         {0x80000000, 128, 24, 96000, 1.0},     // 24 bands an octave over 15.5 octaves
         {0x80000001, 256, 12, 48000, 20.0},
@@ -92,7 +97,8 @@ TEST_F(BandBarsTest, EveryBandIsDrawnAtEveryFftSize) {
     for (const BandCountCase& c : cases) {
         SCOPED_TRACE("FFT size " + std::to_string(c.fftSize) + ", 1/" + std::to_string(c.bandsPerOctave) +
                      " octave, " + std::to_string(c.sampleRate) + " Hz from " + std::to_string(c.lowHz) + " Hz");
-        const std::size_t bands = PredictedBandCount(c.bandsPerOctave, c.lowHz, c.sampleRate / 2.0);
+        const PredictedBands predicted = PredictBands(c.bandsPerOctave, c.lowHz, c.sampleRate / 2.0);
+        const std::size_t bands = predicted.count;
         const std::size_t lineVertices = c.fftSize - 1;
         const std::size_t bufferVertices = std::max(lineVertices, 4 * bands);
         ViewOptions options;
@@ -104,7 +110,14 @@ TEST_F(BandBarsTest, EveryBandIsDrawnAtEveryFftSize) {
         const LineDraw drawn = RenderOnce(v);
         EXPECT_EQ(drawn.draw.count, 4 * bands) << "four vertices a bar, every bar";
         EXPECT_EQ(drawn.draw.start, 0u);
-        EXPECT_EQ(drawn.line.size(), bufferVertices);
+        ASSERT_EQ(drawn.line.size(), bufferVertices);
+        // The highest bar is in the buffer (the buffer written last holds the caps, which stand on the
+        // bars' edges): its right edge at the highest band's upper edge, a
+        // factor G^(1/(2N)) above its centre, or where the line ends (value fftSize - 2) when that
+        // is lower. Value i stands at x = i * 2048 / fftSize * 0.9175.
+        const double binHz = c.sampleRate / 2.0 / c.fftSize, xStep = 2048.0 / c.fftSize * 0.9175;
+        const double highestRight = std::min(predicted.highestUpperEdgeHz / binHz, c.fftSize - 2.0) * xStep;
+        EXPECT_NEAR(drawn.line[4 * bands - 1].x, highestRight, 1e-4 * highestRight) << "the highest bar's right edge";
         // The caps went to the peak buffer, drawn just before the line with the same vertices.
         const std::vector<DrawCall> draws = Record().draws;
         ASSERT_GE(draws.size(), 2u);
