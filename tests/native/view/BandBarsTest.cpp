@@ -123,6 +123,8 @@ TEST_F(BandBarsTest, EveryBandIsDrawnAtEveryFftSize) {
         ASSERT_GE(draws.size(), 2u);
         EXPECT_EQ(draws[draws.size() - 2].count, 4 * bands);
         EXPECT_EQ(Record().foreignBufferUses, 0);
+        // Made once, by the first frame (the view's initialisation): this frame wrote them again.
+        for (const std::string& op : Record().ops) EXPECT_FALSE(op.starts_with("CreateDynamic")) << op;
 
         // Back on the line: a buffer of the line's size, as if bands had never been on.
         options.bandsPerOctave = 0;
