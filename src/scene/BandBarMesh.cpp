@@ -68,7 +68,20 @@ std::size_t BuildBarCapVertices(std::span<const float> values, std::span<const B
     return FillRest(out, bars * kBarVertices);
 }
 
+void ClipBarSpans(std::span<const BarSpan> spans, const LineStretch& shown, std::span<BarSpan> out) {
+    const std::size_t count = std::min(spans.size(), out.size());
+    // An empty stretch shows nothing: every bar shrinks to its left end.
+    const double right = std::max(shown.left, shown.right);
+    const auto clip = [&](float x) {
+        return static_cast<float>(std::clamp(static_cast<double>(x), shown.left, right));
+    };
+    for (std::size_t b = 0; b < count; ++b) {
+        out[b] = BarSpan{clip(spans[b].left), clip(spans[b].right), spans[b].narrow};
+    }
+}
+
 VisibleRange BarsVisibleRange(std::span<const BarSpan> spans, double left, double right) {
+    if (!(left <= right)) return VisibleRange{0, 0};
     std::size_t first = spans.size();
     std::size_t last = 0;
     for (std::size_t b = 0; b < spans.size(); ++b) {

@@ -36,9 +36,15 @@ std::size_t BuildBarVertices(std::span<const float> values, std::span<const BarS
 std::size_t BuildBarCapVertices(std::span<const float> values, std::span<const BarSpan> spans, double amplitude,
                                 const TFourSingleArray& colour, std::span<TColorVertex> out);
 
+// The bars as the stretch the line shows (ShownLineStretch) cuts them, so that none reaches past
+// the line's ends into the margin beside the grid: each edge moved into the stretch. A bar partly
+// inside keeps the part inside; one wholly outside shrinks to the nearer end, where
+// BarsVisibleRange leaves it undrawn. Writes min(spans.size(), out.size()) spans.
+void ClipBarSpans(std::span<const BarSpan> spans, const LineStretch& shown, std::span<BarSpan> out);
+
 // The vertices of the bars that reach into the stretch of model x from left to right (what zoom and
 // scroll show): whole bars, kBarVertices each, from the first to the last that does. Nothing when no
-// bar does.
+// bar does, or the stretch is empty (left > right).
 VisibleRange BarsVisibleRange(std::span<const BarSpan> spans, double left, double right);
 
 } // namespace ondavix

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "scene/FloatNarrowing.h"
+#include "scene/FrequencyLineMesh.h"
 #include "scene/IeeeDivide.h"
 #include "scene/MatrixMath.h"
 
@@ -97,6 +98,12 @@ VisibleRange ComputeVisibleRange(std::uint32_t fftSize, double zoom, double scro
     start = std::clamp<std::int64_t>(start, 0, size - 2);
     count = std::clamp<std::int64_t>(count, 0, bufferVertices - start);
     return VisibleRange{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(count)};
+}
+
+LineStretch ShownLineStretch(std::uint32_t fftSize, double zoom, double scroll) {
+    const VisibleRange range = ComputeVisibleRange(fftSize, zoom, scroll);
+    const double step = SpectrumXStep(fftSize);
+    return LineStretch{(range.start + 1.0) * step, (static_cast<double>(range.start) + range.count) * step};
 }
 
 } // namespace ondavix

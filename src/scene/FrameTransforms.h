@@ -36,4 +36,15 @@ struct VisibleRange {
 // 0..fftSize-2, count to the vertices left after start; NaN intermediate results count as 0.
 VisibleRange ComputeVisibleRange(std::uint32_t fftSize, double zoom, double scroll);
 
+// The stretch of the line's model x that zoom and scroll show: from the first vertex drawn to the
+// last (values start + 1 and start + count of ComputeVisibleRange, value i at x = i * xstep). The
+// line ends there, so whatever else stands on its axis (the bands' bars) is clipped to it. Empty
+// (left > right) when no vertex is drawn.
+struct LineStretch {
+    double left = 0.0;
+    double right = 0.0;
+    bool operator==(const LineStretch&) const = default;
+};
+LineStretch ShownLineStretch(std::uint32_t fftSize, double zoom, double scroll);
+
 } // namespace ondavix

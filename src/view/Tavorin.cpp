@@ -708,6 +708,8 @@ public:
     double Amplitude() const override { return view_.FGFXAmplitude.load(); }
     std::uint8_t SpectrumColor() const override { return view_.FSpectrumColor.load(); }
     bool SuppressErrors() const override { return view_.bSuppressErrors.load(); }
+    double Zoom() const override { return view_.FGFXZoom.load(); }
+    double Scroll() const override { return view_.FGFXScroll.load(); }
 
 private:
     TTavorin& view_;
@@ -795,11 +797,13 @@ FrameOutcome TTavorin::Render() {
             SetGridMatrices();
             renderer->Draw(VertexBuffer_Grid.get(), Topology::LineList, kGridVertexCount, 0);
 
-            VisibleRange range = ComputeVisibleRange(FFT_SIZE, FGFXZoom.load(), FGFXScroll.load());
+            const double zoom = FGFXZoom.load(), scroll = FGFXScroll.load();
+            VisibleRange range = ComputeVisibleRange(FFT_SIZE, zoom, scroll);
             if (!drawing.bars.empty()) {
-                // Bars stand in the line's model x: those reaching into the stretch the line would show.
-                const double step = SpectrumXStep(FFT_SIZE);
-                range = BarsVisibleRange(drawing.bars, (range.start + 1) * step, (range.start + range.count) * step);
+                // Bars stand in the line's model x: those reaching into the stretch the line shows,
+                // which the frame cut them to.
+                const LineStretch shown = ShownLineStretch(FFT_SIZE, zoom, scroll);
+                range = BarsVisibleRange(drawing.bars, shown.left, shown.right);
             } else if (drawing.lineAxis) {
                 range = LogVisibleRange(*drawing.lineAxis, range);
             }

@@ -2,12 +2,14 @@
 // What the frames have built for the view to draw, kept from frame to frame: a frame that ends
 // early (a source with nothing new) leaves the previous frame's in place.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include <vector>
 
 #include "scene/BandBarMesh.h"
+#include "scene/FrameTransforms.h"
 #include "scene/LogFrequencyAxis.h"
 #include "view/ViewOptions.h"
 
@@ -32,6 +34,11 @@ struct FrameDrawing {
     // When the line last differed from the one before (LineChangeStage); none before the first.
     std::optional<std::chrono::steady_clock::time_point> lineChangedAt;
     std::vector<BarSpan> bars;                // with bands: where each band's bar stands; else empty
+    LineStretch builtShown;                   // the shown stretch the last frame built cut its bars to
+    // The vertices the line's and the peak's buffers were made with (each valid while it exists):
+    // a buffer of another size is made anew.
+    std::size_t lineBufferVertices = 0;
+    std::size_t peakBufferVertices = 0;
 };
 
 } // namespace ondavix

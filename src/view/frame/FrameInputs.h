@@ -24,6 +24,9 @@ public:
     virtual double Amplitude() const = 0;
     virtual std::uint8_t SpectrumColor() const = 0;
     virtual bool SuppressErrors() const = 0;
+    // The view's zoom and scroll, which choose the stretch of the line that is shown.
+    virtual double Zoom() const = 0;
+    virtual double Scroll() const = 0;
 };
 
 } // namespace ondavix

@@ -1,6 +1,8 @@
 #pragma once
 // The view's settings as the frame draws them, taken once the values are in: the source's event
-// or callback may have changed them while it ran.
+// or callback may have changed them while it ran. Among them the stretch of the line that zoom and
+// scroll show, which the bars are cut to.
+#include "scene/FrameTransforms.h"
 #include "view/frame/FrameStage.h"
 
 namespace ondavix {
@@ -13,6 +15,8 @@ public:
         frame.amplitude = frame.inputs.Amplitude();
         frame.spectrumColor = frame.inputs.SpectrumColor();
         frame.suppressErrors = frame.inputs.SuppressErrors();
+        frame.shown = ShownLineStretch(frame.fftSize, frame.inputs.Zoom(), frame.inputs.Scroll());
+        frame.drawing.builtShown = frame.shown;
         return StageResult::Continue;
     }
 };

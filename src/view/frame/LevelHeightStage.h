@@ -4,7 +4,9 @@
 // (y = 0.75 * (amplitude * value)^(1/4)), so each height h is handed on as the magnitude that
 // builds it at amplitude 1, (h / 0.75)^4; the line keeps its colours by height as on the linear
 // scale. The values stay as they are for the value under the mouse and the host's spectrum, which
-// were published before. On the linear scale nothing changes.
+// were published before. A value that is no magnitude (negative or NaN) is handed on as it is, so
+// that the line fails on it as on the linear scale: a negative value fails the frame (or is left
+// out when errors are suppressed), a NaN one draws as NaN. On the linear scale nothing changes.
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -32,6 +34,10 @@ private:
         constexpr double kHighest = 1000.0;
         out.resize(magnitudes.size());
         for (std::size_t i = 0; i < magnitudes.size(); ++i) {
+            if (!(magnitudes[i] >= 0.0f)) {
+                out[i] = magnitudes[i];
+                continue;
+            }
             const double level = MagnitudeLevelDb(magnitudes[i]);
             const double height = std::min(LevelHeight(level, options.minDb, options.maxDb), kHighest) / 0.75;
             out[i] = static_cast<float>(height * height * height * height);

@@ -7,7 +7,9 @@
 #include <span>
 
 #include "audio/OctaveBands.h"
+#include "scene/BandBarMesh.h"
 #include "scene/ColorVertex.h"
+#include "scene/FrameTransforms.h"
 #include "scene/LogFrequencyAxis.h"
 #include "view/RenderBackend.h"
 #include "view/ViewOptions.h"
@@ -34,7 +36,9 @@ struct LineFrame {
 
     std::uint32_t fftSize = 0;            // the view's FFT size as the frame started
     std::span<float> values;              // fftSize values, treated in place by the value stages
-    std::span<TColorVertex> vertices;     // fftSize - 1 vertices, the line built off the device
+    // The line built off the device: fftSize - 1 vertices, or with bands as many as the bars take
+    // when that is more.
+    std::span<TColorVertex> vertices;
     ViewOptions options;
     double amplitude = 1.0;               // stored amplitude
     std::uint8_t spectrumColor = 0;
@@ -46,6 +50,8 @@ struct LineFrame {
     bool lineInBuffer = false;            // the line was built straight into its buffer
     std::span<const OctaveBand> bands;    // the bands the values are of; empty: the values are bins
     double bandBinHz = 0.0;               // the bins' width the bands were summed from
+    LineStretch shown;                    // the stretch of model x zoom and scroll show
+    std::span<const BarSpan> shownBars;   // with bands: the bars cut to that stretch, as drawn
 };
 
 } // namespace ondavix

@@ -1,7 +1,8 @@
 #pragma once
 // The held peaks as a second line in the peak colour, on the same axis as the line, when peak hold
-// is on; with bands, a cap on each bar. Failing values were reported by the line itself, so the
-// peaks' are suppressed.
+// is on; with bands, a cap on each bar as the bar is drawn (cut to the shown stretch), in a buffer
+// the size of the line's. Failing values were reported by the line itself, so the peaks' are
+// suppressed.
 #include <vector>
 
 #include "scene/ArgbColor.h"
@@ -20,7 +21,7 @@ public:
         const TFourSingleArray colour = ArgbToFloats(frame.options.peakColor);
         if (!frame.bands.empty()) {
             // A cap on each band's bar.
-            BuildBarCapVertices(frame.peaks, frame.drawing.bars, frame.amplitude, colour, vertices_);
+            BuildBarCapVertices(frame.peaks, frame.shownBars, frame.amplitude, colour, vertices_);
         } else {
             BuildSpectrumVertices(frame.peaks, frame.amplitude, frame.spectrumColor, true, vertices_);
             if (frame.axis) PlaceOnLogAxis(*frame.axis, vertices_);
@@ -32,11 +33,13 @@ public:
             }
         }
         VertexBufferRef& buffer = frame.buffers.peak;
-        if (buffer) {
+        if (buffer && frame.drawing.peakBufferVertices == vertices_.size()) {
             frame.drawing.peakLineBuilt = frame.device.WriteDynamicVertexBuffer(*buffer, vertices_);
             return StageResult::Continue;
         }
+        buffer.reset(); // made anew for another number of vertices
         buffer = frame.device.CreateDynamicVertexBuffer(vertices_);
+        frame.drawing.peakBufferVertices = vertices_.size();
         frame.drawing.peakLineBuilt = buffer != nullptr;
         return StageResult::Continue;
     }

@@ -5,12 +5,14 @@
 // (the event or callback setting a new flag): the values are of the old size, and the line's buffer
 // is gone. The next frame builds anew. Options changed while the source has nothing new (a paused
 // host callback) are drawn at once all the same, from the values last drawn: the picture follows
-// the options, not the source. They start from the source's values as last fetched where the frame
-// changed them before drawing (a weighting, a level offset), which the treatment stages keep.
+// the options, not the source. So are bars when zoom or scroll show another stretch of them. They
+// start from the source's values as last fetched where the frame changed them before drawing (a
+// weighting, a level offset), which the treatment stages keep.
 #include <algorithm>
 #include <optional>
 #include <span>
 
+#include "scene/FrameTransforms.h"
 #include "view/frame/DrawnLine.h"
 #include "view/frame/FrameStage.h"
 
@@ -30,9 +32,12 @@ public:
 private:
     StageResult RedrawForNewOptions(LineFrame& frame) {
         const std::optional<ViewOptions>& builtWith = frame.drawing.builtWith;
-        if (!builtWith || frame.inputs.Options() == *builtWith || frame.inputs.FftSize() != frame.fftSize) {
-            return StageResult::EndFrame;
-        }
+        if (!builtWith || frame.inputs.FftSize() != frame.fftSize) return StageResult::EndFrame;
+        // Bars are cut to the stretch zoom and scroll show: another stretch cuts them anew.
+        const bool sameStretch = frame.drawing.bars.empty() ||
+                                 ShownLineStretch(frame.fftSize, frame.inputs.Zoom(), frame.inputs.Scroll()) ==
+                                     frame.drawing.builtShown;
+        if (frame.inputs.Options() == *builtWith && sameStretch) return StageResult::EndFrame;
         const bool copied = drawn_.ReadSource([&frame](std::span<const float> values) {
             if (values.size() != frame.values.size()) return false;
             std::copy(values.begin(), values.end(), frame.values.begin());

@@ -67,5 +67,31 @@ TEST(BandBarMeshTest, TheVisibleBarsAreThoseReachingIntoTheStretch) {
     }
 }
 
+// Bars cut to the stretch the line shows: a bar reaching past an end ends there, one inside keeps
+// its edges, one wholly outside shrinks to the nearer end; an empty stretch (nothing shown) leaves
+// none wider than nothing. The narrow mark stays.
+TEST(BandBarMeshTest, BarsAreCutToTheShownStretch) {
+    const std::vector<BarSpan> spans{{0, 10, false}, {10, 20, true}, {20, 40, false}, {40, 80, false}};
+    struct Case {
+        LineStretch shown;
+        float lefts[4], rights[4];
+    } cases[] = {
+        {{0, 80}, {0, 10, 20, 40}, {10, 20, 40, 80}},
+        {{15, 30}, {15, 15, 20, 30}, {15, 20, 30, 30}},
+        {{12.5, 12.75}, {12.5, 12.5, 12.75, 12.75}, {12.5, 12.75, 12.75, 12.75}},
+        {{30, 20}, {30, 30, 30, 30}, {30, 30, 30, 30}},
+    };
+    for (const Case& c : cases) {
+        std::vector<BarSpan> out(4);
+        ClipBarSpans(spans, c.shown, out);
+        for (std::size_t b = 0; b < 4; ++b) {
+            EXPECT_EQ(out[b].left, c.lefts[b]) << c.shown.left << " bar " << b;
+            EXPECT_EQ(out[b].right, c.rights[b]) << c.shown.left << " bar " << b;
+            EXPECT_EQ(out[b].narrow, spans[b].narrow);
+        }
+    }
+    EXPECT_EQ(BarsVisibleRange(spans, 30, 20).count, 0u) << "an empty stretch shows no bar";
+}
+
 } // namespace
 } // namespace ondavix

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "audio/BassApi.h"
 #include "ondavix/OndavixDefs.h"
 #include "view/Tavorin.h"
+#include "view/ViewOptions.h"
 #include "widgets/Win32ViewWindows.h"
 
 namespace ondavix::test {
@@ -56,6 +58,13 @@ std::int32_t ONDAVIX_CALL KnownFrame(t_Tavorin_Display display, float* data, std
         const auto index = static_cast<std::uint32_t>(i);
         data[i] = index >= kPlateauFirst && index <= kPlateauLast ? 1.0f : 0.0f;
     }
+    return 1;
+}
+
+// Every value 1.0: each fractional-octave band then holds the power of the bins it covers.
+std::int32_t ONDAVIX_CALL FlatFrame(t_Tavorin_Display, float* data, std::int32_t count)
+{
+    std::fill(data, data + count, 1.0f);
     return 1;
 }
 
@@ -264,6 +273,37 @@ TEST_F(LiveView, ZoomAndScrollMoveTheLineAsPredicted)
         if (c.zoom != 1.0) {
             EXPECT_GT(std::abs(middle - wholeMiddle), 20.0) << "the case would not tell a moved line";
         }
+    }
+}
+
+// At the smallest FFT size (128 values at 44100 Hz, 172 Hz a bin) there are 240 bands of 1/24 octave
+// from 20 Hz up, 960 vertices of bars over a line of 127: the highest bands stand at the line's
+// right end all the same. Value 120 (20672 Hz) lies in the band of mid-band frequency
+// 1000 * G^(211/48) = 20836 Hz (G = 10^(3/10)), edges a factor G^(1/48) either side: 20538 to
+// 21138 Hz, 600 Hz or 3.48 bins of 1.0. Its magnitude is sqrt(3.48), its bar's top at
+// y = 0.75 * 3.48^(1/8) = 0.877, yellow-red (1, 1 - 0.877, 0).
+TEST_F(LiveView, TheHighestBandsStandAtTheLinesEndAtTheSmallestFftSize)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateView());
+    view_->SetCallbackOnNeedFFTData(FlatFrame);
+    view_->SetBASSFFTFlag(0x80000000);
+    view_->SetCustomSampleRate(44100);
+    ViewOptions options = view_->Options();
+    options.bandsPerOctave = 24;
+    view_->SetOptions(options);
+    WaitForPresents(3);
+    const PixelImage image = Capture();
+    const double topY = 0.75 * std::pow(600.0 / (44100.0 / 2 / 128), 0.125);
+    const PixelPoint top = PredictLinePixel(128, 120, static_cast<float>(topY), 1.0, 0.0, image.width, image.height);
+    const Colour barTop{255, static_cast<int>(255 * (1.0 - topY)), 0};
+    const std::vector<int> rows = RowsWithColour(image, static_cast<int>(std::floor(top.x)), barTop);
+    const bool nearTop = std::any_of(rows.begin(), rows.end(), [&](int row) { return std::abs(row - top.y) <= 2.5; });
+    EXPECT_TRUE(nearTop) << "no bar top at column " << std::floor(top.x) << ", row " << top.y;
+    if (!nearTop) {
+        char path[MAX_PATH + 64];
+        const DWORD length = GetTempPathA(MAX_PATH, path);
+        std::snprintf(path + length, 64, "ondavix-live-bars.ppm");
+        if (SavePpm(image, path)) std::printf("picture saved as %s\n", path);
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include "base/OndavixError.h"
 
 #include "StageBench.h"
 #include "view/frame/LevelHeightStage.h"
@@ -49,12 +52,57 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, LevelHeightStageTest,
     ::testing::Values(
         HeightCase{"Defaults", -90, 0, 1.0,
-                   {0, 1, Db(-45), Db(-90), Db(-120), 0, Db(9), -1},
+                   {0, 1, Db(-45), Db(-90), Db(-120), 0, Db(9), 0},
                    {1.0f, 0.5f, 0.0f, 0.0f, 0.0f, 1.1f, 0.0f}},
         HeightCase{"AmplitudeDoesNotApply", -90, 0, 16.0, {0, 1, Db(-45), 0, 0, 0, 0, 0}, {1.0f, 0.5f, 0, 0, 0, 0, 0}},
         HeightCase{"OwnRange", -60, -20, 1.0, {0, Db(-20), Db(-40), Db(-60), Db(-30), 0, 0, 0},
                    {1.0f, 0.5f, 0.0f, 0.75f, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value that is no magnitude fails the line on the decibel scale as it does on the linear one: a
+// negative value fails the frame with the line's error, or is left out when errors are suppressed
+// (the vertices after it move up: bin 3's vertex takes slot 1); a NaN value is no failure and
+// draws as NaN at its place. Neither lies on the base line as silence would.
+TEST(LevelHeightStageFailingValues, ValuesThatAreNoMagnitudeFailAsOnTheLinearScale) {
+    struct Case {
+        const char* name;
+        float bad;
+        bool suppressErrors;
+        std::string error; // empty: none
+        bool nanAtSlot1;   // else slot 1 holds bin 3's vertex
+    } cases[] = {
+        {"negative", -1.0f, false, "Error: Exception: Create FFT vertexes", false},
+        {"negative infinity", -INFINITY, false, "Error: Exception: Create FFT vertexes", false},
+        {"negative, suppressed", -1.0f, true, "", false},
+        {"NaN", NAN, false, "", true},
+        {"NaN, suppressed", NAN, true, "", true},
+    };
+    for (const AmplitudeScale scale : {AmplitudeScale::Linear, AmplitudeScale::Decibels}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scale == AmplitudeScale::Decibels ? ", dB" : ", linear"));
+            StageBench bench;
+            bench.inputs.options.amplitudeScale = scale;
+            bench.inputs.suppressErrors = c.suppressErrors;
+            bench.values = {0, 1, c.bad, 1, 0, 0, 0, 0};
+            LineFrame frame = bench.Frame();
+            LevelHeightStage heights; // holds the heights the frame's values point to
+            std::string error;
+            try {
+                heights.Run(frame);
+                LineVerticesStage().Run(frame);
+            } catch (const OndavixError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, c.error);
+            if (!c.error.empty()) continue;
+            EXPECT_EQ(std::isnan(bench.vertices[1].y), c.nanAtSlot1);
+            // Bin 3 (1.0, 0 dB: at the top on the decibel scale, 0.75 on the linear one).
+            const float bin3 = scale == AmplitudeScale::Decibels ? 1.0f : 0.75f;
+            EXPECT_FLOAT_EQ(bench.vertices[c.nanAtSlot1 ? 2 : 1].y, bin3);
+            EXPECT_FLOAT_EQ(bench.vertices[c.nanAtSlot1 ? 2 : 1].x, 3 * kXStep8);
+        }
+    }
+}
 
 TEST(LevelHeightStageLinear, TheLinearScaleLeavesTheFrameAsItIs) {
     StageBench bench;

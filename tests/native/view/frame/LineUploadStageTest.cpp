@@ -17,6 +17,7 @@ struct UploadCase {
     std::vector<std::string> ops;
     bool bufferAfter;
     std::string error; // empty: none
+    std::size_t bufferVertices = 7; // what the buffer there is was made for
 };
 
 class LineUploadStageTest : public ::testing::TestWithParam<UploadCase> {};
@@ -24,7 +25,7 @@ class LineUploadStageTest : public ::testing::TestWithParam<UploadCase> {};
 TEST_P(LineUploadStageTest, WritesTheBlockToTheLinesBufferOrMakesIt) {
     const UploadCase& c = GetParam();
     StageBench bench;
-    if (c.hasBuffer) bench.line = bench.MadeBuffer(7);
+    if (c.hasBuffer) bench.MakeLineBuffer(c.bufferVertices);
     bench.log.failDynamicBuffer = c.creationFails;
     bench.inputs.suppressErrors = c.suppressErrors;
     bench.vertices[2].y = 0.5f;
@@ -53,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadCase{"Written", false, true, false, false, {"Write(#1,7)"}, true, ""},
                       UploadCase{"Made", false, false, false, false, {"CreateDynamic(#1,7)"}, true, ""},
                       UploadCase{"NotMadeFails", false, false, true, false, {}, false, kNoBuffer},
-                      UploadCase{"NotMadeSuppressed", false, false, true, true, {}, false, ""}),
+                      UploadCase{"NotMadeSuppressed", false, false, true, true, {}, false, ""},
+                      // Bars that needed more than the line, or the line after such bars: the
+                      // buffer is made anew for the block's 7 vertices.
+                      UploadCase{"LargerMadeAnew", false, true, false, false, {"CreateDynamic(#2,7)"}, true, "", 20},
+                      UploadCase{"SmallerMadeAnew", false, true, false, false, {"CreateDynamic(#2,7)"}, true, "", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

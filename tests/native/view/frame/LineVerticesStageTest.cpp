@@ -42,7 +42,7 @@ class LineVerticesStageTest : public ::testing::TestWithParam<VerticesCase> {};
 TEST_P(LineVerticesStageTest, BuildsThePlainLineInItsBufferAndAnyOtherInTheBlock) {
     const VerticesCase& c = GetParam();
     StageBench bench;
-    if (c.hasBuffer) bench.line = bench.MadeBuffer(7);
+    if (c.hasBuffer) bench.MakeLineBuffer(7);
     bench.log.failMap = c.mapFails;
     bench.values = kValues;
     bench.inputs.options.historyLines = c.historyLines;

@@ -25,7 +25,7 @@ class PeakLineStageTest : public ::testing::TestWithParam<PeakLineCase> {};
 TEST_P(PeakLineStageTest, BuildsThePeaksAsALineInThePeakColour) {
     const PeakLineCase& c = GetParam();
     StageBench bench;
-    if (c.hasBuffer) bench.peak = bench.MadeBuffer(7);
+    if (c.hasBuffer) bench.MakePeakBuffer(7);
     bench.log.failMap = c.failMap;
     bench.drawing.peakLineBuilt = true; // an earlier frame's
     bench.inputs.options.peakHold = c.peakHold;

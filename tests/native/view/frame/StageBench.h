@@ -22,6 +22,8 @@ public:
     double amplitude = 1.0;
     std::uint8_t spectrumColor = 0;
     bool suppressErrors = false;
+    double zoom = 1.0;
+    double scroll = 0.0;
 
     std::uint32_t FftSize() const override { return fftSize; }
     FetchResult FetchValues(std::span<float> values) override {
@@ -35,6 +37,8 @@ public:
     double Amplitude() const override { return amplitude; }
     std::uint8_t SpectrumColor() const override { return spectrumColor; }
     bool SuppressErrors() const override { return suppressErrors; }
+    double Zoom() const override { return zoom; }
+    double Scroll() const override { return scroll; }
 };
 
 struct StageBench {
@@ -56,10 +60,21 @@ struct StageBench {
         frame.amplitude = inputs.amplitude;
         frame.spectrumColor = inputs.spectrumColor;
         frame.suppressErrors = inputs.suppressErrors;
+        frame.shown = ShownLineStretch(inputs.fftSize, inputs.zoom, inputs.scroll);
         return frame;
     }
     std::vector<std::string> Ops() const { return log.Read().ops; }
-    // A buffer of the view made beforehand, its making forgotten.
+    // The view's line or peak buffer made beforehand by an earlier frame, its making forgotten.
+    void MakeLineBuffer(std::size_t vertexCount) {
+        line = MadeBuffer(vertexCount);
+        drawing.lineBufferVertices = vertexCount;
+    }
+    void MakePeakBuffer(std::size_t vertexCount) {
+        peak = MadeBuffer(vertexCount);
+        drawing.peakBufferVertices = vertexCount;
+    }
+
+private:
     VertexBufferRef MadeBuffer(std::size_t vertexCount) {
         auto buffer = device.CreateDynamicVertexBuffer(std::vector<TColorVertex>(vertexCount));
         log.ForgetCalls();
