@@ -73,14 +73,14 @@ const BassApi& NoBassLibraries() {
 
 bool TTavorin::InOwnFrame() const { return viewInFrame == this; }
 
-// Marks one of the view's frames on this thread. A DPI change that came in meanwhile goes back to
-// the window thread's message loop when the view's outermost frame here ends.
+// Marks one of the view's frames on this thread. A resize or DPI change that came in meanwhile goes
+// back to the window thread's message loop when the view's outermost frame here ends.
 class TTavorin::FrameMark {
 public:
     explicit FrameMark(TTavorin& view) : view_(view), previous_(viewInFrame) { viewInFrame = &view; }
     ~FrameMark() {
         viewInFrame = previous_;
-        if (previous_ != &view_) view_.PostWaitingDpiChange();
+        if (previous_ != &view_) view_.PostWaitingLayout();
     }
     FrameMark(const FrameMark&) = delete;
     FrameMark& operator=(const FrameMark&) = delete;
@@ -132,7 +132,7 @@ void TTavorin::StopRendering() {
         const TTavorinRenderThread& thread = *RenderThread_;
         windows_->WaitDeliveringSentMessages([&thread] { return thread.Finished(); });
     }
-    PostWaitingDpiChange();
+    PostWaitingLayout();
     RenderThread_->WaitFor();
     RenderThread_.reset();
 }
@@ -219,7 +219,13 @@ void TTavorin::D3DReInitialize() {
 
 void TTavorin::HandleResize() {
     if (!constructed_) return;
-    RefuseInsideFrame(this);
+    if (InOwnFrame() || StoppingRendering()) {
+        // The window has its new size already and nobody resizes it again: the layout catches up
+        // from the message loop once the frame or the stop is over.
+        resizeWaiting_ = true;
+        layoutWaiting_ = true;
+        return;
+    }
     const bool wasRendering = RenderThread_ != nullptr;
     D3DFree();
     UpdateLayout();
@@ -228,14 +234,17 @@ void TTavorin::HandleResize() {
 
 // The captions of a window whose DPI changed are measured and placed anew, the inner panel with
 // them (its margins follow the font): a view with a renderer is rebuilt for the panel's new size,
-// as a resize does; one rendering goes on rendering.
+// as a resize does; one rendering goes on rendering. A resize that had to wait is laid out here the
+// same way: by now the view may have stopped or started rendering, so its renderer is rebuilt for
+// the new size rather than released as a resize of a view not rendering would.
 void TTavorin::HandleDpiChanged() {
-    if (!constructed_ || UsableDpi(windows_->Dpi()) == captionDpi_) return;
+    if (!constructed_ || (UsableDpi(windows_->Dpi()) == captionDpi_ && !resizeWaiting_)) return;
     if (InOwnFrame() || StoppingRendering()) {
-        // The frame or the stop is not over yet: its end posts the change back to the message loop.
-        dpiChangeWaiting_ = true;
+        // The frame or the stop is not over yet: its end posts the layout back to the message loop.
+        layoutWaiting_ = true;
         return;
     }
+    resizeWaiting_ = false;
     if (Renderer_) {
         D3DReInitialize();
         return;
@@ -246,8 +255,8 @@ void TTavorin::HandleDpiChanged() {
 
 // Posted rather than applied here: a frame may end on the render thread, and the captions are laid
 // out on the window thread, from its message loop, outside any call of the view's.
-void TTavorin::PostWaitingDpiChange() {
-    if (dpiChangeWaiting_.exchange(false)) windows_->PostDpiChanged();
+void TTavorin::PostWaitingLayout() {
+    if (layoutWaiting_.exchange(false)) windows_->PostDpiChanged();
 }
 
 void TTavorin::HandleRendererLost() {

@@ -196,7 +196,7 @@ private:
     void HandleWindowsDestroyed() override;
     void HandleVisibilityMayHaveChanged() override;
     void HandleDpiChanged() override;
-    void PostWaitingDpiChange();
+    void PostWaitingLayout();
     // The render lock for a call from outside the frame: the messages sent to the calling thread
     // are delivered while it waits, since the frame holding the lock may be waiting in a handler
     // that sends a message to this very thread (a host updating a status label).
@@ -282,9 +282,11 @@ private:
     std::atomic<std::int32_t> WASAPIOutputDevice_{-1};
     FontSpec font_;
     int captionDpi_ = 96; // the DPI the captions were last laid out at (window thread only)
-    // A DPI change that came while the view could not lay itself out (inside one of its frames, or
-    // while rendering stops): set on the window thread, posted back to it when that is over.
-    std::atomic<bool> dpiChangeWaiting_{false};
+    // A resize or DPI change that came while the view could not lay itself out (inside one of its
+    // frames, or while rendering stops): set on the window thread, posted back to it when that is
+    // over, where HandleDpiChanged lays the view out for its window's size and DPI of the moment.
+    std::atomic<bool> layoutWaiting_{false};
+    bool resizeWaiting_ = false; // one of them a resize (window thread only)
 
     std::unique_ptr<IViewWindows> windows_; // last: its windows report to this object
     bool constructed_ = false;

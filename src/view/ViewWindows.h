@@ -82,7 +82,8 @@ public:
     virtual void HandleVisibilityMayHaveChanged() = 0;
     // The DPI of the view's window may have changed (its top-level window moved to a monitor of
     // another DPI): captions are to be measured and placed again. Delivered from the windows'
-    // message loop, never from inside a call the view makes; again after IViewWindows::PostDpiChanged.
+    // message loop, never from inside a call the view makes; again after IViewWindows::PostDpiChanged,
+    // which the view also uses for a resize it could not lay itself out for when it came.
     virtual void HandleDpiChanged() = 0;
 };
 
@@ -162,8 +163,8 @@ public:
     virtual void PostRendererLost() = 0;
 
     // Callable from any thread: queues HandleDpiChanged to the view's window thread, as a DPI change
-    // of its window does, for a change that came while the view could not lay itself out. Dropped
-    // once the windows are gone.
+    // of its window does, for a DPI change or a resize that came while the view could not lay itself
+    // out. Dropped once the windows are gone.
     virtual void PostDpiChanged() = 0;
 };
 

@@ -23,12 +23,12 @@ double At(int dpi, double pixels96) { return pixels96 * dpi / 96.0; }
 
 class CaptionDpiTest : public ViewTest {
 protected:
-    void ExpectCaptionsAt(int dpi) {
-        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    void ExpectCaptionsAt(int dpi, const Bounds& viewBounds = kView) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi, " << viewBounds.width << "x" << viewBounds.height);
         const Bounds inner = windows->InnerBounds();
         // The layout's margins: 7 font sizes on the left, 2.5 below, as pixels at 96 DPI.
         EXPECT_NEAR(inner.left, At(dpi, 7.0 * kPoints), 3.5);
-        EXPECT_NEAR(kView.height - inner.height, At(dpi, 2.5 * kPoints), 1.0);
+        EXPECT_NEAR(viewBounds.height - inner.height, At(dpi, 2.5 * kPoints), 1.0);
         for (int label = 0; label < kLabelCount; ++label) {
             SCOPED_TRACE(testing::Message() << "label " << label);
             EXPECT_EQ(windows->labels[static_cast<std::size_t>(label)].dpi, dpi);
@@ -39,8 +39,8 @@ protected:
             const Bounds b = windows->LabelBounds(label);
             EXPECT_GE(b.left, 0);
             EXPECT_GE(b.top, 0);
-            EXPECT_LE(b.left + b.width, kView.width);
-            EXPECT_LE(b.top + b.height, kView.height);
+            EXPECT_LE(b.left + b.width, viewBounds.width);
+            EXPECT_LE(b.top + b.height, viewBounds.height);
         }
         // The level captions stand in the left margin, the frequency captions below the 3D area.
         for (int k = 0; k < kLevelLabelCount; ++k)
@@ -94,27 +94,46 @@ TEST_F(CaptionDpiTest, ADpiChangeLaysTheCaptionsOutAgain) {
     }
 }
 
-// A DPI change that reaches the view while it cannot lay itself out (a handler of one of its frames
-// dispatching messages, or a message delivered while it waits for its render thread to stop) is
-// kept, and applied from the message loop once that is over: the host need not resize the view.
-TEST_F(CaptionDpiTest, ADpiChangeDuringAFrameOrAStopIsAppliedAfterIt) {
+// A DPI change or a resize that reaches the view while it cannot lay itself out (a handler of one
+// of its frames dispatching messages, or a message delivered while it waits for its render thread to
+// stop) is kept, and applied from the message loop once that is over: the host need not resize the
+// view again, and the renderer is rebuilt for the 3D area's new size.
+TEST_F(CaptionDpiTest, ADpiChangeOrAResizeDuringAFrameOrAStopIsAppliedAfterIt) {
+    struct Change {
+        const char* name;
+        std::function<void(FakeViewWindows&)> make; // on the window thread
+        std::function<bool(const FakeViewWindows&)> arrived;
+        int dpi;                // the captions' DPI after it
+        Bounds viewBounds;      // the view's size after it
+        int innerWidth = 0;     // the 3D area after it, when known exactly (0: as laid out)
+        int innerHeight = 0;
+    };
+    // At 96 DPI the 3D area keeps 7 font sizes (56 pixels) on the left and the 1 pixel frame on the
+    // right, and 2.5 font sizes (20 pixels) below: a 600x450 view has a 543x430 area.
+    const Change changes[] = {
+        {"a DPI change", [](FakeViewWindows& w) { w.ChangeDpi(144); },
+         [](const FakeViewWindows& w) { return w.dpi == 144; }, 144, kView},
+        {"a resize", [](FakeViewWindows& w) { w.SetViewBounds({0, 0, 600, 450}); },
+         [](const FakeViewWindows& w) { return w.ViewBounds().width == 600; }, 96, Bounds{0, 0, 600, 450}, 543,
+         430},
+    };
     struct Arrival {
         const char* name;
-        std::function<void()> run; // on a view initialised and not rendering
+        std::function<void(const Change&)> run; // on a view initialised and not rendering
     };
     const Arrival arrivals[] = {
         {"a frame's handler",
-         [this] {
+         [this](const Change& change) {
              TTavorin& v = *view;
-             v.SetBeforeD3DRender([this](TTavorin&) { windows->ChangeDpi(144); });
+             v.SetBeforeD3DRender([this, &change](TTavorin&) { change.make(*windows); });
              v.Render();
              v.SetBeforeD3DRender(nullptr);
          }},
         {"the first line fetched by an initialisation",
-         [this] {
+         [this](const Change& change) {
              TTavorin& v = *view;
-             v.SetOnNeedFFTData([this](TTavorin&, float* data, std::int32_t count) {
-                 if (windows->dpi != 144) windows->ChangeDpi(144);
+             v.SetOnNeedFFTData([this, &change](TTavorin&, float* data, std::int32_t count) {
+                 if (!change.arrived(*windows)) change.make(*windows);
                  std::fill(data, data + count, 0.0f);
                  return 1;
              });
@@ -122,7 +141,7 @@ TEST_F(CaptionDpiTest, ADpiChangeDuringAFrameOrAStopIsAppliedAfterIt) {
              v.SetOnNeedFFTData(nullptr);
          }},
         {"a message delivered while rendering stops",
-         [this] {
+         [this](const Change& change) {
              TTavorin& v = *view;
              // The frame sends a message to the window thread and waits for it (SendMessage).
              struct Exchange {
@@ -133,9 +152,9 @@ TEST_F(CaptionDpiTest, ADpiChangeDuringAFrameOrAStopIsAppliedAfterIt) {
                  if (!exchange->armed.load() || exchange->sent.exchange(true)) return;
                  while (!exchange->delivered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
              });
-             windows->deliverSentMessages = [this, exchange] {
+             windows->deliverSentMessages = [this, exchange, &change] {
                  if (!exchange->sent.load() || exchange->delivered.load()) return;
-                 windows->ChangeDpi(144); // the host's handler of that message dispatches messages
+                 change.make(*windows); // the host's handler of that message dispatches messages
                  exchange->delivered = true;
              };
              v.StartRendering();
@@ -150,23 +169,31 @@ TEST_F(CaptionDpiTest, ADpiChangeDuringAFrameOrAStopIsAppliedAfterIt) {
              v.SetAfterD3DRender(nullptr);
          }},
     };
-    for (const Arrival& arrival : arrivals) {
-        SCOPED_TRACE(arrival.name);
-        MakeView(kView);
-        view->SetAutomaticRendering(false);
-        ASSERT_TRUE(view->D3DInit());
-        ExpectCaptionsAt(96);
-        arrival.run();
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(windows->dpi, 144) << "the change did not arrive";
-        windows->DeliverPosted(); // the window thread's message loop after the frame or the stop
-        ExpectCaptionsAt(144);
-        // The renderer follows the 3D area's new size.
-        const Bounds inner = windows->InnerBounds();
-        ASSERT_FALSE(Record().creations.empty());
-        EXPECT_EQ(Record().creations.back().width, inner.width);
-        EXPECT_EQ(Record().creations.back().height, inner.height);
-        view.reset();
+    for (const Change& change : changes) {
+        for (const Arrival& arrival : arrivals) {
+            SCOPED_TRACE(testing::Message() << change.name << " during " << arrival.name);
+            MakeView(kView);
+            view->SetAutomaticRendering(false);
+            ASSERT_TRUE(view->D3DInit());
+            ExpectCaptionsAt(96);
+            arrival.run(change);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(change.arrived(*windows)) << "the change did not arrive";
+            windows->DeliverPosted(); // the window thread's message loop after the frame or the stop
+            ExpectCaptionsAt(change.dpi, change.viewBounds);
+            // The renderer follows the 3D area's new size.
+            const Bounds inner = windows->InnerBounds();
+            if (change.innerWidth != 0) {
+                EXPECT_EQ(inner.width, change.innerWidth);
+                EXPECT_EQ(inner.height, change.innerHeight);
+            }
+            EXPECT_NE(view->Renderer(), nullptr);
+            EXPECT_EQ(Record().renderersAlive, 1);
+            ASSERT_FALSE(Record().creations.empty());
+            EXPECT_EQ(Record().creations.back().width, inner.width);
+            EXPECT_EQ(Record().creations.back().height, inner.height);
+            view.reset();
+        }
     }
 }
 
