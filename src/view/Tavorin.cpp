@@ -232,12 +232,12 @@ void TTavorin::HandleResize() {
     if (wasRendering) StartRendering();
 }
 
-// The captions of a window whose DPI changed are measured and placed anew, the inner panel with
-// them (its margins follow the font): a view with a renderer is rebuilt for the panel's new size,
+// The view laid out again: the captions of a window whose DPI changed are measured and placed
+// anew, the inner panel with them (its margins follow the font): a view with a renderer is rebuilt for the panel's new size,
 // as a resize does; one rendering goes on rendering. A resize that had to wait is laid out here the
 // same way: by now the view may have stopped or started rendering, so its renderer is rebuilt for
 // the new size rather than released as a resize of a view not rendering would.
-void TTavorin::HandleDpiChanged() {
+void TTavorin::HandleRelayout() {
     if (!constructed_ || (UsableDpi(windows_->Dpi()) == captionDpi_ && !resizeWaiting_)) return;
     if (InOwnFrame() || StoppingRendering()) {
         // The frame or the stop is not over yet: its end posts the layout back to the message loop.
@@ -256,7 +256,7 @@ void TTavorin::HandleDpiChanged() {
 // Posted rather than applied here: a frame may end on the render thread, and the captions are laid
 // out on the window thread, from its message loop, outside any call of the view's.
 void TTavorin::PostWaitingLayout() {
-    if (layoutWaiting_.exchange(false)) windows_->PostDpiChanged();
+    if (layoutWaiting_.exchange(false)) windows_->PostRelayout();
 }
 
 void TTavorin::HandleRendererLost() {

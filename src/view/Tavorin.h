@@ -195,7 +195,7 @@ private:
     void ReportPresentResult(std::int32_t result);
     void HandleWindowsDestroyed() override;
     void HandleVisibilityMayHaveChanged() override;
-    void HandleDpiChanged() override;
+    void HandleRelayout() override;
     void PostWaitingLayout();
     // The render lock for a call from outside the frame: the messages sent to the calling thread
     // are delivered while it waits, since the frame holding the lock may be waiting in a handler
@@ -284,7 +284,7 @@ private:
     int captionDpi_ = 96; // the DPI the captions were last laid out at (window thread only)
     // A resize or DPI change that came while the view could not lay itself out (inside one of its
     // frames, or while rendering stops): set on the window thread, posted back to it when that is
-    // over, where HandleDpiChanged lays the view out for its window's size and DPI of the moment.
+    // over, where HandleRelayout lays the view out for its window's size and DPI of the moment.
     std::atomic<bool> layoutWaiting_{false};
     bool resizeWaiting_ = false; // one of them a resize (window thread only)
 

@@ -80,11 +80,11 @@ public:
     // area shown, hidden, moved, resized or repainted (a window that becomes visible again, on a
     // restored or shown host window too, is repainted). Nothing says the change happened.
     virtual void HandleVisibilityMayHaveChanged() = 0;
-    // The DPI of the view's window may have changed (its top-level window moved to a monitor of
-    // another DPI): captions are to be measured and placed again. Delivered from the windows'
-    // message loop, never from inside a call the view makes; again after IViewWindows::PostDpiChanged,
-    // which the view also uses for a resize it could not lay itself out for when it came.
-    virtual void HandleDpiChanged() = 0;
+    // The view is to be laid out again for its window's size and DPI of the moment: the DPI may
+    // have changed (its top-level window moved to a monitor of another DPI), or a resize came while
+    // the view could not lay itself out. Delivered from the windows' message loop, never from inside
+    // a call the view makes: on a DPI change of the window, and after IViewWindows::PostRelayout.
+    virtual void HandleRelayout() = 0;
 };
 
 class IViewWindows {
@@ -162,10 +162,10 @@ public:
     // delivered when that thread next dispatches its messages. Dropped once the windows are gone.
     virtual void PostRendererLost() = 0;
 
-    // Callable from any thread: queues HandleDpiChanged to the view's window thread, as a DPI change
-    // of its window does, for a DPI change or a resize that came while the view could not lay itself
-    // out. Dropped once the windows are gone.
-    virtual void PostDpiChanged() = 0;
+    // Callable from any thread: queues HandleRelayout to the view's window thread (as a DPI change
+    // of its window does), for a DPI change or a resize that came while the view could not lay
+    // itself out. Dropped once the windows are gone.
+    virtual void PostRelayout() = 0;
 };
 
 } // namespace ondavix

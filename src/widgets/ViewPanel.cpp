@@ -10,7 +10,7 @@ namespace {
 
 // Private to the view's own window class.
 constexpr UINT kRendererLostMessage = WM_USER + 1;
-constexpr UINT kDpiChangedMessage = WM_USER + 2;
+constexpr UINT kRelayoutMessage = WM_USER + 2;
 // Sent to child windows after their top-level window's DPI changed (our own declaration).
 constexpr UINT kDpiChangedAfterParent = 0x02E3;
 
@@ -61,10 +61,10 @@ void ViewPanel::PostRendererLost() noexcept
         PostMessageW(target, kRendererLostMessage, 0, 0);
 }
 
-void ViewPanel::PostDpiChanged() noexcept
+void ViewPanel::PostRelayout() noexcept
 {
     if (HWND target = postTarget_.load())
-        PostMessageW(target, kDpiChangedMessage, 0, 0);
+        PostMessageW(target, kRelayoutMessage, 0, 0);
 }
 
 LRESULT ViewPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -80,12 +80,12 @@ LRESULT ViewPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == kDpiChangedAfterParent) {
         // The view rebuilds its captions from its message loop, not inside the host's own
         // handling of the DPI change, which may be moving and sizing windows meanwhile.
-        PostDpiChanged();
+        PostRelayout();
         return Panel::HandleMessage(message, wParam, lParam);
     }
-    if (message == kDpiChangedMessage) {
+    if (message == kRelayoutMessage) {
         try {
-            events_.HandleDpiChanged();
+            events_.HandleRelayout();
         } catch (...) {
             // Posted, so nobody waits for the result; the next layout measures the captions again.
         }

@@ -24,8 +24,8 @@ public:
 
     // From any thread: HandleRendererLost reaches the events on this window's thread.
     void PostRendererLost() noexcept;
-    // From any thread: HandleDpiChanged reaches the events on this window's thread.
-    void PostDpiChanged() noexcept;
+    // From any thread: HandleRelayout reaches the events on this window's thread.
+    void PostRelayout() noexcept;
 
     // The thread that created the window and receives its messages.
     DWORD OwnerThread() const { return ownerThread_; }

@@ -140,7 +140,7 @@ public:
     }
 
     void PostRendererLost() override { view_->PostRendererLost(); }
-    void PostDpiChanged() override { view_->PostDpiChanged(); }
+    void PostRelayout() override { view_->PostRelayout(); }
 
     // Reads window state only, so it is safe from the render thread: nothing is sent to the window
     // thread, which may be waiting for that very thread.

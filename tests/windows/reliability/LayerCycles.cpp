@@ -156,7 +156,7 @@ struct IgnoredEvents final : ondavix::IViewWindowEvents {
     void HandleRendererLost() override {}
     void HandleWindowsDestroyed() override {}
     void HandleVisibilityMayHaveChanged() override {}
-    void HandleDpiChanged() override {}
+    void HandleRelayout() override {}
 };
 
 bool WindowsCycle(HWND host, Size size) {

@@ -300,10 +300,10 @@ TEST_F(ViewWindowsTest, RequestsForTheWindowThreadArriveThereWhenItPumps)
     const Request requests[] = {
         {"a lost renderer, from another thread",
          [this] { std::thread([this] { windows->PostRendererLost(); }).join(); }, events.rendererLostCount},
-        {"a DPI change, from another thread",
-         [this] { std::thread([this] { windows->PostDpiChanged(); }).join(); }, events.dpiChanges},
+        {"a relayout, from another thread",
+         [this] { std::thread([this] { windows->PostRelayout(); }).join(); }, events.relayouts},
         {"the window's DPI message", [this] { SendMessageW(View(), kDpiChangedAfterParent, 0, 0); },
-         events.dpiChanges},
+         events.relayouts},
     };
     for (const Request& request : requests) {
         SCOPED_TRACE(request.name);

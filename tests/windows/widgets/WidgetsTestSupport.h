@@ -19,8 +19,8 @@ public:
     void HandleRendererLost() override { ++rendererLostCount; }
     void HandleWindowsDestroyed() override;
     void HandleVisibilityMayHaveChanged() override { ++visibilityMessages; }
-    void HandleDpiChanged() override { ++dpiChanges; }
-    int dpiChanges = 0;
+    void HandleRelayout() override { ++relayouts; }
+    int relayouts = 0;
 
     int resizeCount = 0;
     int rendererLostCount = 0;

@@ -99,7 +99,7 @@ public:
     int Dpi() const override { return dpi; }
     void ChangeDpi(int newDpi) {
         dpi = newDpi;
-        events_.HandleDpiChanged();
+        events_.HandleRelayout();
     }
 
     void AttachLabel(int label, int left, int top, const FontSpec& font, int fontDpi) override {
@@ -176,25 +176,25 @@ public:
         std::lock_guard lock(postedMutex_);
         return postedRendererLost_;
     }
-    void PostDpiChanged() override {
+    void PostRelayout() override {
         std::lock_guard lock(postedMutex_);
-        ++postedDpiChanged_;
+        ++postedRelayouts_;
     }
-    int PendingDpiChanged() const {
+    int PendingRelayouts() const {
         std::lock_guard lock(postedMutex_);
-        return postedDpiChanged_;
+        return postedRelayouts_;
     }
     // The window thread's message loop: delivers what was posted until now; returns how many.
     int DeliverPosted() {
-        int rendererLost = 0, dpiChanged = 0;
+        int rendererLost = 0, relayouts = 0;
         {
             std::lock_guard lock(postedMutex_);
             rendererLost = std::exchange(postedRendererLost_, 0);
-            dpiChanged = std::exchange(postedDpiChanged_, 0);
+            relayouts = std::exchange(postedRelayouts_, 0);
         }
         for (int k = 0; k < rendererLost; ++k) events_.HandleRendererLost();
-        for (int k = 0; k < dpiChanged; ++k) events_.HandleDpiChanged();
-        return rendererLost + dpiChanged;
+        for (int k = 0; k < relayouts; ++k) events_.HandleRelayout();
+        return rendererLost + relayouts;
     }
 
 private:
@@ -209,7 +209,7 @@ private:
     Picture placeholderPicture_;
     mutable std::mutex postedMutex_;
     int postedRendererLost_ = 0;
-    int postedDpiChanged_ = 0;
+    int postedRelayouts_ = 0;
 };
 
 } // namespace ondavix::fakes
