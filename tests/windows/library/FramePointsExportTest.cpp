@@ -78,6 +78,28 @@ protected:
     }
 };
 
+// A view in its own host window, bound to the playing sine and drawing it; freed after the test.
+class ToneExport : public SpectrumExport {
+protected:
+    void SetUp() override {
+        SpectrumExport::SetUp();
+        view_ = CreateView(host_);
+        ASSERT_NE(view_, nullptr);
+        ASSERT_TRUE(PlaySine(view_, sine_, stream_)) << "no tone drawn";
+    }
+    void TearDown() override {
+        if (view_) EXPECT_EQ(Tavorin_Free(view_), -1);
+        if (stream_) BASS_StreamFree(stream_);
+        PumpMessages();
+        SpectrumExport::TearDown();
+    }
+
+    HostWindow host_{400, 300};
+    t_Tavorin_Display view_ = nullptr;
+    BinCentredSine sine_;
+    HSTREAM stream_ = 0;
+};
+
 TEST_F(SpectrumExport, RefusesBadViewsAndCapacitiesAndGivesNothingBeforeTheFirstFrame) {
     t_Tavorin_SpectrumPoint point{};
     int notAView = 0;
@@ -101,13 +123,8 @@ TEST_F(SpectrumExport, RefusesBadViewsAndCapacitiesAndGivesNothingBeforeTheFirst
 // A sine of amplitude 0.5 at a bin centre: the engine reads the amplitude in that bin (a full-scale
 // sine reads 1.0, 0 dB), so its point reads 20 log10(0.5) = -6.02 dB, and the Hann window puts half
 // the amplitude into each neighbour, -12.04 dB. The loudest value under the mouse is the same.
-TEST_F(SpectrumExport, ASineAtABinCentreReadsItsLevel) {
-    HostWindow host(400, 300);
-    t_Tavorin_Display view = CreateView(host);
-    ASSERT_NE(view, nullptr);
-    BinCentredSine sine;
-    HSTREAM stream = 0;
-    ASSERT_TRUE(PlaySine(view, sine, stream)) << "no tone drawn";
+TEST_F(ToneExport, ASineAtABinCentreReadsItsLevel) {
+    const t_Tavorin_Display view = view_;
 
     // Every point: 2048 values, the line draws bins 1 to 2046.
     const int32_t available = Tavorin_GetSpectrum(view, nullptr, 0);
@@ -125,7 +142,7 @@ TEST_F(SpectrumExport, ASineAtABinCentreReadsItsLevel) {
     EXPECT_NEAR(points[198].LevelDb, 20.0 * std::log10(0.25), 0.1);
     EXPECT_NEAR(points[200].LevelDb, 20.0 * std::log10(0.25), 0.1);
     EXPECT_LT(points[100].LevelDb, -60.0);
-    EXPECT_NEAR(LoudestLevel(Tavorin_GetValueAt, view, host.Handle()), points[199].LevelDb, 0.01);
+    EXPECT_NEAR(LoudestLevel(Tavorin_GetValueAt, view, host_.Handle()), points[199].LevelDb, 0.01);
 
     // A short capacity takes the lowest points.
     std::vector<t_Tavorin_SpectrumPoint> three(3);
@@ -144,21 +161,12 @@ TEST_F(SpectrumExport, ASineAtABinCentreReadsItsLevel) {
     EXPECT_TRUE(PumpUntil([&] { return std::fabs(Level(view, 200, &peak) - 3.98) < 0.1; }, std::chrono::seconds(20)))
         << Level(view, 200);
     EXPECT_GE(peak, Level(view, 200) - 0.1) << "the held peak";
-
-    EXPECT_EQ(Tavorin_Free(view), -1);
-    BASS_StreamFree(stream);
-    PumpMessages();
 }
 
 // Under A weighting the tone at 2153 Hz reads its level plus the A curve there, +1.2 dB (IEC
 // 61672-1: 20 log10(f4^2 f^4 / ((f^2 + f1^2) sqrt((f^2 + f2^2)(f^2 + f3^2)) (f^2 + f4^2))) + 2.000).
-TEST_F(SpectrumExport, AWeightingAddsTheCurveAtTheTonesFrequency) {
-    HostWindow host(400, 300);
-    t_Tavorin_Display view = CreateView(host);
-    ASSERT_NE(view, nullptr);
-    BinCentredSine sine;
-    HSTREAM stream = 0;
-    ASSERT_TRUE(PlaySine(view, sine, stream));
+TEST_F(ToneExport, AWeightingAddsTheCurveAtTheTonesFrequency) {
+    const t_Tavorin_Display view = view_;
     const double f = 200 * kBinHz, f1 = 20.598997, f2 = 107.65265, f3 = 737.86223, f4 = 12194.217;
     const double a = 20 * std::log10(f4 * f4 * std::pow(f, 4) /
                                      ((f * f + f1 * f1) * std::sqrt((f * f + f2 * f2) * (f * f + f3 * f3)) * (f * f + f4 * f4))) +
@@ -171,20 +179,12 @@ TEST_F(SpectrumExport, AWeightingAddsTheCurveAtTheTonesFrequency) {
     const double expected = 20.0 * std::log10(0.5) + a;
     EXPECT_TRUE(PumpUntil([&] { return std::fabs(Level(view, 200) - expected) < 0.1; }, std::chrono::seconds(20)))
         << Level(view, 200) << " against " << expected;
-    EXPECT_EQ(Tavorin_Free(view), -1);
-    BASS_StreamFree(stream);
-    PumpMessages();
 }
 
 // The host reads while it switches the FFT size: every read gives the points of one whole frame of
 // one of the sizes (values - 2), never more than asked.
-TEST_F(SpectrumExport, ReadsDuringFftSizeChangesGiveWholeFrames) {
-    HostWindow host(400, 300);
-    t_Tavorin_Display view = CreateView(host);
-    ASSERT_NE(view, nullptr);
-    BinCentredSine sine;
-    HSTREAM stream = 0;
-    ASSERT_TRUE(PlaySine(view, sine, stream));
+TEST_F(ToneExport, ReadsDuringFftSizeChangesGiveWholeFrames) {
+    const t_Tavorin_Display view = view_;
     std::vector<t_Tavorin_SpectrumPoint> points(20000);
     const uint32_t flags[] = {0x80000000u, 0x80000007u, 0x80000002u, 0x80000004u};
     for (int round = 0; round < 3; ++round) {
@@ -203,9 +203,6 @@ TEST_F(SpectrumExport, ReadsDuringFftSizeChangesGiveWholeFrames) {
             }
         }
     }
-    EXPECT_EQ(Tavorin_Free(view), -1);
-    BASS_StreamFree(stream);
-    PumpMessages();
 }
 
 } // namespace
