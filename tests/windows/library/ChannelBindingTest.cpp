@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../common/SineStream.h"
+#include "EngineViewTest.h"
 #include "HostWindow.h"
 #include "ViewReadings.h"
 #include "bassengine/bass.h"
@@ -28,19 +29,7 @@ using ondavix::test::PumpUntil;
 using ondavix::test::EightBitSineStreamProc;
 using ondavix::test::SineStream;
 
-class ChannelBinding : public ::testing::Test {
-protected:
-    void SetUp() override { BASS_Init(0, 44100, 0, nullptr, nullptr); }
-    void TearDown() override { BASS_Free(); }
-
-    // A view filling the host's client area.
-    static t_Tavorin_Display CreateView(const HostWindow& host) {
-        t_Tavorin_CreateParams cp{};
-        cp.ParentWindow = host.Handle();
-        cp.Antialiasing = 4;
-        return Tavorin_Create(&cp);
-    }
-};
+using ChannelBinding = ondavix::test::EngineViewTest;
 
 TEST_F(ChannelBinding, CaptionsFollowTheBoundChannel) {
     HostWindow host(400, 300);

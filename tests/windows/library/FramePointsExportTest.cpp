@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "EngineViewTest.h"
 #include "HostWindow.h"
 #include "ViewReadings.h"
 #include "bassengine/bass.h"
@@ -45,18 +46,8 @@ DWORD CALLBACK BinCentredSineProc(DWORD, void* buffer, DWORD length, void* user)
 
 constexpr double kBinHz = 44100.0 / 4096.0;
 
-class SpectrumExport : public ::testing::Test {
+class SpectrumExport : public ondavix::test::EngineViewTest {
 protected:
-    void SetUp() override { BASS_Init(0, 44100, 0, nullptr, nullptr); }
-    void TearDown() override { BASS_Free(); }
-
-    static t_Tavorin_Display CreateView(const HostWindow& host) {
-        t_Tavorin_CreateParams cp{};
-        cp.ParentWindow = host.Handle();
-        cp.Antialiasing = 4;
-        return Tavorin_Create(&cp);
-    }
-
     // Plays the sine and binds the view to it; true once the view drew it.
     bool PlaySine(t_Tavorin_Display view, BinCentredSine& sine, HSTREAM& stream) {
         stream = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT, BinCentredSineProc, &sine);
