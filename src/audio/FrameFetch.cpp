@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "audio/HostCallbackGuard.h"
+#include "audio/WasapiDevice.h"
 #include "base/OndavixError.h"
 
 namespace ondavix {
 namespace {
-
-bool IsWasapiDevice(const BassApi& bass, std::uint32_t channel) {
-    return bass.BASSWASAPILoaded && channel > 0 && channel < 255;
-}
 
 // The current WASAPI device is per thread; sources that switch it put the old one back on every
 // way out, exceptions included.

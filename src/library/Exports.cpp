@@ -64,8 +64,7 @@ std::int32_t Guarded(t_Tavorin_Display display, Body&& body) {
 void FitToClientArea(TTavorin& view, HWND parent) {
     RECT client{};
     if (!GetClientRect(parent, &client)) throw ondavix::OndavixError("Error: GetClientRect");
-    view.Windows().SetViewBounds({0, 0, client.right - client.left, client.bottom - client.top});
-    view.Windows().ShowView();
+    view.ShowAt({0, 0, client.right - client.left, client.bottom - client.top});
 }
 
 } // namespace

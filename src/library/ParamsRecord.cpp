@@ -62,15 +62,22 @@ void ApplyViewWindow(TTavorin& view, const t_Tavorin_Params& params) {
 
 } // namespace
 
+// The captions are laid out once for zoom, scroll and amplitude (a failure there ends the record),
+// and once more at the end only when the rate or the FFT size changed.
 void ApplyParams(TTavorin& view, const t_Tavorin_Params& params) {
-    ApplyViewWindow(view, params);
+    {
+        TTavorin::SettingsChange viewWindow(view);
+        ApplyViewWindow(view, params);
+        viewWindow.Commit();
+    }
+    TTavorin::SettingsChange rest(view);
     view.SetShowText(params.ShowText != 0);
     if (params.FontSize > 0) view.SetFontSize(params.FontSize);
     view.SetFontColor(params.FontColor);
     view.SetShowGridLines(params.ShowGridLines != 0);
     view.SetGradientGrid(params.GradientGrid != 0);
     view.SetSpectrumBackColor(params.SpectrumBackColor);
-    view.SetCustomSampleRate(params.CustomSampleRate);
+    if (params.CustomSampleRate != view.CustomSampleRate()) view.SetCustomSampleRate(params.CustomSampleRate);
     view.SetCallbackOnNeedFFTData(params.OnNeedFFTData);
     view.SetPanelColor(params.PanelColor);
     view.SetBackgroundColorText(params.BackgroundColorText);
@@ -79,6 +86,7 @@ void ApplyParams(TTavorin& view, const t_Tavorin_Params& params) {
     if (params.BorderStyle == 0 && !view.BevelLowered()) view.SetBevelLowered(true);
     if (params.BorderStyle == 1 && view.BevelLowered()) view.SetBevelLowered(false);
     if (params.BASSFFTFlag != 0) view.SetBASSFFTFlag(params.BASSFFTFlag);
+    rest.Commit();
 }
 
 } // namespace ondavix

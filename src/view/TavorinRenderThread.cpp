@@ -1,8 +1,8 @@
 #include "view/TavorinRenderThread.h"
 
 #include <chrono>
+#include <utility>
 
-#include "view/Tavorin.h"
 #include "view/ThreadName.h"
 
 namespace ondavix {
@@ -12,7 +12,9 @@ constexpr std::chrono::milliseconds kOccludedRetest{250};
 
 } // namespace
 
-TTavorinRenderThread::TTavorinRenderThread(TTavorin& tavorin) : FTavorin(tavorin) {
+TTavorinRenderThread::TTavorinRenderThread(std::function<FrameOutcome()> renderFrame,
+                                           std::function<PacingOptions()> pacing)
+    : renderFrame_(std::move(renderFrame)), pacingOptions_(std::move(pacing)) {
     thread_ = std::thread([this] { Execute(); });
 }
 
@@ -37,9 +39,9 @@ void TTavorinRenderThread::Execute() {
             // Every pause ends early when a stop is requested, so that a stop waits only for the
             // frame in progress.
             const auto started = FramePacing::Clock::now();
-            switch (FTavorin.Render()) {
+            switch (renderFrame_()) {
             case FrameOutcome::Drawn:
-                pause_.Wait(pacing_.PauseAfter(FTavorin.Pacing(), started, FramePacing::Clock::now()));
+                pause_.Wait(pacing_.PauseAfter(pacingOptions_(), started, FramePacing::Clock::now()));
                 break;
             case FrameOutcome::Unseen:
                 // Only a window message can make the view seen again, and each one that may nudges.

@@ -3,6 +3,7 @@
 // default), until asked to stop. While the
 // view cannot be seen it draws nothing and waits, without a timer, until LookAgain.
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "view/FrameOutcome.h"
@@ -11,12 +12,10 @@
 
 namespace ondavix {
 
-class TTavorin;
-
 class TTavorinRenderThread {
 public:
-    // Starts at once.
-    explicit TTavorinRenderThread(TTavorin& tavorin);
+    // Starts at once: renderFrame draws one frame, pacing says how frames are paced at the moment.
+    TTavorinRenderThread(std::function<FrameOutcome()> renderFrame, std::function<PacingOptions()> pacing);
     // Asks the thread to stop and waits for it.
     ~TTavorinRenderThread();
     TTavorinRenderThread(const TTavorinRenderThread&) = delete;
@@ -32,7 +31,8 @@ public:
 private:
     void Execute();
 
-    TTavorin& FTavorin;
+    const std::function<FrameOutcome()> renderFrame_;
+    const std::function<PacingOptions()> pacingOptions_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     FramePause pause_;

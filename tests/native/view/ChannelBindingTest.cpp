@@ -106,7 +106,8 @@ TEST_F(ChannelBindingTest, ANewFlagReleasesTheLineBufferAndRebindsTheChannel) {
 
     EXPECT_EQ(Record().dynamicBuffersReleased, 1);
     EXPECT_GT(windows->counters.setLabelText, textsBefore);
-    EXPECT_EQ(BassCalls(), (std::vector<std::string>{"ChannelGetInfo(5)", "ChannelGetInfo(5)"})); // binding, captions
+    // The binding reads the channel once: the captions take its rate from there.
+    EXPECT_EQ(BassCalls(), (std::vector<std::string>{"ChannelGetInfo(5)"}));
     EXPECT_EQ(v.BufferChunkSize(), 8192u * 2 * 2 * 4);
 }
 
@@ -217,7 +218,8 @@ TEST_P(WasapiBindingTest, ReadsTheRightSourceAndRestoresTheCurrentDevice) {
 INSTANTIATE_TEST_SUITE_P(
     Channels, WasapiBindingTest,
     ::testing::Values(
-        WasapiBindingCase{"Handle255", 255, {}, 32768, {"ChannelGetInfo(255)", "ChannelGetInfo(255)"}},
+        // A BASS channel is read once: the captions take the rate the binding read.
+        WasapiBindingCase{"Handle255", 255, {}, 32768, {"ChannelGetInfo(255)"}},
         // A WASAPI device counts 4 bytes a sample: 2048 * 2 * 1 * 4.
         WasapiBindingCase{"Device253",
                           254,

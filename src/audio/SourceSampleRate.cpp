@@ -1,10 +1,11 @@
-#include "captions/CaptionSampleRate.h"
+#include "audio/SourceSampleRate.h"
+
+#include "audio/WasapiDevice.h"
 
 namespace ondavix {
 
-int ReadCaptionSampleRate(const BassApi& bass, std::int32_t customRate, std::uint32_t channel) {
-    if (customRate != 0) return customRate;
-    if (bass.BASSWASAPILoaded && channel > 0 && channel < 255) {
+int ReadSourceSampleRate(const BassApi& bass, std::uint32_t channel) {
+    if (IsWasapiDevice(bass, channel)) {
         const BassDword saved = bass.BASS_WASAPI_GetDevice();
         BassWasapiInfo info{};
         if (bass.BASS_WASAPI_SetDevice(channel - 1)) bass.BASS_WASAPI_GetInfo(&info);
