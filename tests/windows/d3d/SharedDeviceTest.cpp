@@ -139,14 +139,14 @@ TEST(SharedDevice, ViewsDrawingAtOnceKeepTheirOwnPictures)
 
 HRESULT g_creationAnswer = S_OK;
 
-// d3d11.dll's own creation asked for a device of no known driver type on no adapter, which it
-// refuses; its answer is noted.
-HRESULT WINAPI CreateOfUnknownType(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE software, UINT flags,
-                                   const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdk, ID3D11Device** device,
-                                   D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context)
+// d3d11.dll's own creation asked for a feature level no device has, which it refuses; its answer
+// is noted.
+HRESULT WINAPI CreateAtNoKnownLevel(IDXGIAdapter* adapter, D3D_DRIVER_TYPE type, HMODULE software, UINT flags,
+                                    const D3D_FEATURE_LEVEL*, UINT, UINT sdk, ID3D11Device** device,
+                                    D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context)
 {
-    g_creationAnswer = BoundD3D11CreateDevice()(nullptr, D3D_DRIVER_TYPE_UNKNOWN, software, flags, levels, levelCount,
-                                                sdk, device, level, context);
+    const D3D_FEATURE_LEVEL unknown[] = {static_cast<D3D_FEATURE_LEVEL>(0xf000)};
+    g_creationAnswer = BoundD3D11CreateDevice()(adapter, type, software, flags, unknown, 1, sdk, device, level, context);
     return g_creationAnswer;
 }
 
@@ -165,7 +165,7 @@ TEST(SharedDevice, ADeviceThatCannotBeMadeRaisesTheFixedMessageWithTheCreationsC
         PFN_D3D11_CREATE_DEVICE create;
         HRESULT code; // S_OK: the noted answer of d3d11.dll
     };
-    const Case cases[] = {{"refused by d3d11.dll", CreateOfUnknownType, S_OK},
+    const Case cases[] = {{"refused by d3d11.dll", CreateAtNoKnownLevel, S_OK},
                           {"no feature level offered", CreateUnsupported, DXGI_ERROR_UNSUPPORTED}};
     test::TestWindow window(64, 48);
     for (const Case& c : cases) {
