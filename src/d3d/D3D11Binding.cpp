@@ -14,8 +14,12 @@ std::wstring SystemD3D11Path()
 {
     wchar_t directory[MAX_PATH];
     const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        throw OndavixError("Error: The system directory could not be determined to load d3d11.dll.");
+    constexpr const char* kNoDirectory = "Error: The system directory could not be determined to load d3d11.dll.";
+    if (length == 0) {
+        throw OndavixError(kNoDirectory, HRESULT_FROM_WIN32(GetLastError()));
+    }
+    if (length >= MAX_PATH) {
+        throw OndavixError(kNoDirectory);
     }
     return std::wstring(directory, length) + L"\\d3d11.dll";
 }
@@ -25,12 +29,15 @@ PFN_D3D11_CREATE_DEVICE BindEntryPoint()
     // Never freed: the entry point stays valid for the life of the process, like a delayed import.
     HMODULE library = LoadLibraryW(SystemD3D11Path().c_str());
     if (library == nullptr) {
-        throw OndavixError("Error: d3d11.dll could not be loaded (error " + std::to_string(GetLastError()) + ").");
+        const DWORD error = GetLastError();
+        throw OndavixError("Error: d3d11.dll could not be loaded (error " + std::to_string(error) + ").",
+                           HRESULT_FROM_WIN32(error));
     }
     FARPROC entry = GetProcAddress(library, "D3D11CreateDevice");
     if (entry == nullptr) {
+        const DWORD error = GetLastError();
         FreeLibrary(library);
-        throw OndavixError("Error: D3D11CreateDevice was not found in d3d11.dll.");
+        throw OndavixError("Error: D3D11CreateDevice was not found in d3d11.dll.", HRESULT_FROM_WIN32(error));
     }
     return reinterpret_cast<PFN_D3D11_CREATE_DEVICE>(reinterpret_cast<void*>(entry));
 }

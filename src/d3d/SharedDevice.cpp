@@ -37,7 +37,7 @@ SharedDevice::SharedDevice(PFN_D3D11_CREATE_DEVICE create)
         hr = AdapterFactory(device_.Get(), factory_);
     }
     if (FAILED(hr)) {
-        throw OndavixError("Failed to initialize Direct3D 11!");
+        throw OndavixError("Failed to initialize Direct3D 11!", hr);
     }
 }
 

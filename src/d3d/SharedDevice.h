@@ -19,7 +19,9 @@ class SharedDevice {
 public:
     // Makes a hardware device of feature level 11_0, 10_1 or 10_0 (the programs are shader model
     // 4) with `create`, null taking d3d11.dll's own. Throws OndavixError "Failed to initialize
-    // Direct3D 11!" when a step fails, or the binding error when d3d11.dll is missing.
+    // Direct3D 11!" carrying the failed step's HRESULT (the creation's own result, or that of
+    // finding the adapter's factory) when a step fails, or the binding error when d3d11.dll is
+    // missing.
     explicit SharedDevice(PFN_D3D11_CREATE_DEVICE create = nullptr);
 
     SharedDevice(const SharedDevice&) = delete;

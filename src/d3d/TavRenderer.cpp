@@ -21,7 +21,7 @@ TDXRenderer::TDXRenderer(HWND window, int width, int height, UINT aaLevel, std::
     if (FAILED(hr)) {
         // What the failed steps made goes at once, while the device's other views wait.
         FreeDirect3D();
-        throw OndavixError("Failed to initialize Direct3D 11!");
+        throw OndavixError("Failed to initialize Direct3D 11!", hr);
     }
 }
 

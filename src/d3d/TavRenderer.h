@@ -31,8 +31,10 @@ public:
     // Creates the renderer for `window` with a back buffer and viewport of
     // width x height pixels and `aaLevel` samples per pixel (quality 0) on `device`, or on a device
     // of its own when that is null. Throws OndavixError: "Failed to initialize Direct3D 11!" when a
-    // Direct3D step fails, the shader's own message when the shader cannot be built, or the binding
-    // error when d3d11.dll is missing. Everything created before the failure is released.
+    // Direct3D step fails, carrying the HRESULT of the first step that failed (E_INVALIDARG for a
+    // size below 1, a sample count of 0, or one the format offers no quality level for), the
+    // shader's own error when the shader cannot be built, or the device's or the binding's error.
+    // Everything created before the failure is released.
     // `createSwapChain` makes the swap chain; null takes the device's factory's own.
     TDXRenderer(HWND window, int width, int height, UINT aaLevel, std::shared_ptr<SharedDevice> device = nullptr,
                 SwapChainCreator createSwapChain = nullptr);

@@ -24,8 +24,9 @@ TDXAbstractShader::~TDXAbstractShader()
 
 void TDXAbstractShader::Build(ID3D11Device* device)
 {
-    if (FAILED(InitShaders(device))) {
-        throw OndavixError("Failed to initialize shader(s).");
+    const HRESULT hr = InitShaders(device);
+    if (FAILED(hr)) {
+        throw OndavixError("Failed to initialize shader(s).", hr);
     }
 }
 

@@ -29,8 +29,10 @@ public:
     static constexpr std::size_t kMaxLayoutElements = 101;
 
     // Builds a shader of class Shader on the device, or throws OndavixError:
-    // "Failed to initialize shader(s)." when a Direct3D step fails, or the resource loader's own
-    // message when a program resource is missing. Whatever was created before is released.
+    // "Failed to initialize shader(s)." carrying the HRESULT of the step that failed (creating a
+    // program, the input layout or the subclass's resources; E_POINTER without a device,
+    // E_NOTIMPL for a class that describes no record), or the resource loader's own message when
+    // a program resource is missing. Whatever was created before is released.
     template <class Shader>
     static std::unique_ptr<Shader> Create(ID3D11Device* device)
     {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "RenderTargetReadback.h"
+#include "ResultCodeText.h"
 #include "TestWindow.h"
 #include "d3d/D3DRendererBackend.h"
 #include "base/OndavixError.h"
@@ -221,14 +223,28 @@ TEST_F(D3DBackend, BufferLimits)
     EXPECT_FALSE(renderer_->WriteDynamicVertexBuffer(*fixed, two)) << "a static buffer is not writable";
 }
 
-TEST(D3DBackendFactory, FailureRaisesTheRendererMessage)
+// What the view catches: the renderer's message and the code of the step that failed, a sample
+// count of 0 or a size of 0 being invalid arguments.
+TEST(D3DBackendFactory, FailureRaisesTheRendererMessageWithItsCode)
 {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        std::uint32_t aaLevel;
+    };
+    const Case cases[] = {{"sample count 0", 64, 64, 0}, {"width 0", 0, 64, 1}};
     test::TestWindow window(64, 64);
-    try {
-        CreateD3DRendererFactory()->Create(window.Handle(), 64, 64, 0);
-        FAIL() << "renderer was created";
-    } catch (const OndavixError& error) {
-        EXPECT_STREQ(error.what(), "Failed to initialize Direct3D 11!");
+    const auto factory = CreateD3DRendererFactory();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            factory->Create(window.Handle(), c.width, c.height, c.aaLevel);
+            ADD_FAILURE() << "renderer was created";
+        } catch (const OndavixError& error) {
+            EXPECT_STREQ(error.what(), "Failed to initialize Direct3D 11!");
+            EXPECT_EQ(test::ResultCodeText(error.ResultCode()), test::ResultCodeText(E_INVALIDARG));
+        }
     }
 }
 

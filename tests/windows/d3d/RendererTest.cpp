@@ -4,14 +4,19 @@
 
 #include <windows.h>
 #include <d3d11.h>
+#include <dxgi.h>
 #include <wrl/client.h>
 
+#include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 
+#include "ResultCodeText.h"
 #include "TestWindow.h"
-#include "d3d/TavRenderer.h"
 #include "base/OndavixError.h"
+#include "d3d/SharedDevice.h"
+#include "d3d/TavRenderer.h"
 
 namespace ondavix {
 namespace {
@@ -134,36 +139,90 @@ TEST_P(RendererSampleCount, BindsItsDepthStencilAndRasterizerStates)
 INSTANTIATE_TEST_SUITE_P(AALevels, RendererSampleCount,
                          ::testing::Values(SampleCountCase{1}, SampleCountCase{4}));
 
+// How the code a failure carries is known: given; what the swap chain's creation answered; or
+// what the device says of the sample count (its own failure, which differs between
+// implementations, or E_INVALIDARG when it offers no quality level).
+enum class ExpectedCode { Given, SwapChainAnswer, MultisampleAnswer };
+
+HRESULT g_swapChainAnswer = S_OK;
+
+// The factory's own swap chain, its answer noted.
+HRESULT NotingCreateSwapChain(IDXGIFactory* factory, IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc,
+                              IDXGISwapChain** swapChain)
+{
+    g_swapChainAnswer = factory->CreateSwapChain(device, desc, swapChain);
+    return g_swapChainAnswer;
+}
+
+// A factory that cannot make swap chains at the moment (another program holds the output
+// exclusively).
+HRESULT RefusingCreateSwapChain(IDXGIFactory*, IUnknown*, DXGI_SWAP_CHAIN_DESC*, IDXGISwapChain**)
+{
+    return DXGI_ERROR_NOT_CURRENTLY_AVAILABLE;
+}
+
 struct FailureCase {
     const char* name;
     int width;
     int height;
     UINT aaLevel;
     bool withWindow = true;
+    ExpectedCode expected = ExpectedCode::Given;
+    HRESULT code = E_INVALIDARG;
+    SwapChainCreator createSwapChain = NotingCreateSwapChain;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+HRESULT MultisampleAnswer(SharedDevice& device, UINT aaLevel)
+{
+    UINT levels = 0;
+    const HRESULT hr = device.Device()->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, aaLevel, &levels);
+    return FAILED(hr) ? hr : levels == 0 ? E_INVALIDARG : S_OK;
+}
 
 class RendererFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(RendererFailure, RaisesTheFixedMessage)
+// The message is the fixed one whatever failed; the code says what did.
+TEST_P(RendererFailure, RaisesTheFixedMessageWithTheFailedStepsCode)
 {
     const FailureCase& c = GetParam();
     TestWindow window(320, 200);
+    g_swapChainAnswer = S_OK;
+    const auto device = std::make_shared<SharedDevice>();
     try {
-        TDXRenderer renderer(c.withWindow ? window.Handle() : nullptr, c.width, c.height, c.aaLevel);
+        TDXRenderer renderer(c.withWindow ? window.Handle() : nullptr, c.width, c.height, c.aaLevel, device,
+                             c.createSwapChain);
         FAIL() << "renderer was created";
     } catch (const OndavixError& error) {
         EXPECT_STREQ(error.what(), "Failed to initialize Direct3D 11!");
+        if (c.expected == ExpectedCode::SwapChainAnswer) {
+            ASSERT_TRUE(FAILED(g_swapChainAnswer)) << "the swap chain was made: " << test::ResultCodeText(g_swapChainAnswer);
+            EXPECT_EQ(test::ResultCodeText(error.ResultCode()), test::ResultCodeText(g_swapChainAnswer));
+        } else if (c.expected == ExpectedCode::MultisampleAnswer) {
+            const HRESULT answer = MultisampleAnswer(*device, c.aaLevel);
+            ASSERT_TRUE(FAILED(answer)) << "the device offers " << c.aaLevel << " samples";
+            EXPECT_EQ(test::ResultCodeText(error.ResultCode()), test::ResultCodeText(answer));
+        } else {
+            EXPECT_EQ(test::ResultCodeText(error.ResultCode()), test::ResultCodeText(c.code));
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BadArguments, RendererFailure,
-                         ::testing::Values(FailureCase{"AALevel0", 320, 200, 0},
-                                           FailureCase{"UnsupportedSampleCount", 320, 200, 64},
-                                           FailureCase{"ZeroWidth", 0, 200, 4},
-                                           FailureCase{"ZeroHeight", 320, 0, 1},
-                                           FailureCase{"NegativeWidth", -320, 200, 1},
-                                           FailureCase{"NoWindow", 320, 200, 1, false}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    BadArguments, RendererFailure,
+    ::testing::Values(FailureCase{.name = "AALevel0", .width = 320, .height = 200, .aaLevel = 0},
+                      FailureCase{.name = "UnsupportedSampleCount", .width = 320, .height = 200, .aaLevel = 64,
+                                  .expected = ExpectedCode::MultisampleAnswer},
+                      FailureCase{.name = "ZeroWidth", .width = 0, .height = 200, .aaLevel = 4},
+                      FailureCase{.name = "ZeroHeight", .width = 320, .height = 0, .aaLevel = 1},
+                      FailureCase{.name = "NegativeWidth", .width = -320, .height = 200, .aaLevel = 1},
+                      FailureCase{.name = "NoWindow", .width = 320, .height = 200, .aaLevel = 1, .withWindow = false,
+                                  .expected = ExpectedCode::SwapChainAnswer},
+                      FailureCase{.name = "SwapChainRefused", .width = 320, .height = 200, .aaLevel = 1,
+                                  .code = DXGI_ERROR_NOT_CURRENTLY_AVAILABLE,
+                                  .createSwapChain = RefusingCreateSwapChain}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 struct ProjectionCase {
     int width;

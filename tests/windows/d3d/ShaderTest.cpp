@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ResultCodeText.h"
 #include "TestWindow.h"
 #include "d3d/ModuleResource.h"
 #include "d3d/TavRenderer.h"
@@ -90,15 +91,99 @@ TEST(ShaderResources, AMissingProgramIsReportedByName)
     }
 }
 
-TEST_F(ShaderOnDevice, BaseClassAloneCannotBeCreated)
+// A record of more elements than the layout array holds.
+class LayoutBeyondItsArrayShader : public TDXColorShader {
+public:
+    using TDXColorShader::TDXColorShader;
+
+protected:
+    HRESULT InitLayout() override
+    {
+        TDXColorShader::InitLayout();
+        FLayoutCount = static_cast<int>(kMaxLayoutElements) + 1;
+        return S_OK;
+    }
+};
+
+// A record without the colour the vertex program reads.
+class LayoutWithoutColourShader : public TDXColorShader {
+public:
+    using TDXColorShader::TDXColorShader;
+
+protected:
+    HRESULT InitLayout() override
+    {
+        TDXColorShader::InitLayout();
+        FLayoutCount = 1;
+        return S_OK;
+    }
+};
+
+// A constant buffer the device refuses (its size must be a multiple of 16 bytes); the device's
+// answer is noted.
+class RefusedResourcesShader : public TDXColorShader {
+public:
+    using TDXColorShader::TDXColorShader;
+    static inline HRESULT deviceAnswer = S_OK;
+
+protected:
+    HRESULT InitResources() override
+    {
+        D3D11_BUFFER_DESC desc{};
+        desc.ByteWidth = 20;
+        desc.Usage = D3D11_USAGE_DYNAMIC;
+        desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+        desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+        ComPtr<ID3D11Buffer> buffer;
+        deviceAnswer = FDevice->CreateBuffer(&desc, nullptr, &buffer);
+        return deviceAnswer;
+    }
+};
+
+struct ShaderFailureCase {
+    const char* name;
+    void (*create)(ID3D11Device* device);
+    bool withDevice;
+    HRESULT code;                  // what the error carries, unless noted:
+    const HRESULT* noted = nullptr; // the device's own answer, noted when it was asked
+};
+
+class ShaderFailure : public ShaderOnDevice, public ::testing::WithParamInterface<ShaderFailureCase> {};
+
+TEST_P(ShaderFailure, RaisesTheFixedMessageWithTheFailedStepsCode)
 {
+    const ShaderFailureCase& c = GetParam();
     try {
-        TDXAbstractShader::Create<TDXAbstractShader>(renderer_->Device());
+        c.create(c.withDevice ? renderer_->Device() : nullptr);
         FAIL() << "shader was created";
     } catch (const OndavixError& error) {
         EXPECT_STREQ(error.what(), "Failed to initialize shader(s).");
+        if (c.noted != nullptr) {
+            ASSERT_TRUE(FAILED(*c.noted)) << "the device took it: " << test::ResultCodeText(*c.noted);
+            EXPECT_EQ(test::ResultCodeText(error.ResultCode()), test::ResultCodeText(*c.noted));
+        } else {
+            EXPECT_EQ(test::ResultCodeText(error.ResultCode()), test::ResultCodeText(c.code));
+        }
     }
 }
+
+template <class Shader>
+void CreateShader(ID3D11Device* device)
+{
+    TDXAbstractShader::Create<Shader>(device);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ShaderFailure,
+    ::testing::Values(ShaderFailureCase{"BaseClassAlone", CreateShader<TDXAbstractShader>, true, E_NOTIMPL},
+                      ShaderFailureCase{"NoDevice", CreateShader<TDXColorShader>, false, E_POINTER},
+                      ShaderFailureCase{"LayoutBeyondItsArray", CreateShader<LayoutBeyondItsArrayShader>, true,
+                                        E_INVALIDARG},
+                      ShaderFailureCase{"LayoutWithoutColour", CreateShader<LayoutWithoutColourShader>, true,
+                                        E_INVALIDARG},
+                      ShaderFailureCase{"ResourcesRefused", CreateShader<RefusedResourcesShader>, true, S_OK,
+                                        &RefusedResourcesShader::deviceAnswer}),
+    [](const ::testing::TestParamInfo<ShaderFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ShaderOnDevice, ColorShaderBindsEverythingOnActivate)
 {

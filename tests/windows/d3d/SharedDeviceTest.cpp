@@ -1,6 +1,7 @@
 // Views of one library share one Direct3D device. Each renderer's pass sets its own target,
 // viewport and programs again, so that two views drawing at once from their own threads each
-// keep their own picture, and a view that ends leaves the others drawing.
+// keep their own picture, and a view that ends leaves the others drawing. A device that cannot
+// be made says why.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "RenderTargetReadback.h"
+#include "ResultCodeText.h"
 #include "TestWindow.h"
+#include "base/OndavixError.h"
+#include "d3d/D3D11Binding.h"
 #include "d3d/D3DRendererBackend.h"
 #include "scene/MatrixMath.h"
 
@@ -131,6 +135,52 @@ TEST(SharedDevice, ViewsDrawingAtOnceKeepTheirOwnPictures)
     EXPECT_EQ(red->Frame(true), "");
     red.reset();
     EXPECT_EQ(blue.Frame(true), "");
+}
+
+HRESULT g_creationAnswer = S_OK;
+
+// d3d11.dll's own creation asked for a feature level no device has, which it refuses; its answer
+// is noted.
+HRESULT WINAPI CreateAtNoKnownLevel(IDXGIAdapter* adapter, D3D_DRIVER_TYPE type, HMODULE software, UINT flags,
+                                    const D3D_FEATURE_LEVEL*, UINT, UINT sdk, ID3D11Device** device,
+                                    D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context)
+{
+    const D3D_FEATURE_LEVEL unknown[] = {static_cast<D3D_FEATURE_LEVEL>(0xf000)};
+    g_creationAnswer = BoundD3D11CreateDevice()(adapter, type, software, flags, unknown, 1, sdk, device, level, context);
+    return g_creationAnswer;
+}
+
+// A machine whose graphics card offers none of the feature levels asked for.
+HRESULT WINAPI CreateUnsupported(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT, const D3D_FEATURE_LEVEL*, UINT, UINT,
+                                 ID3D11Device**, D3D_FEATURE_LEVEL*, ID3D11DeviceContext**)
+{
+    return DXGI_ERROR_UNSUPPORTED;
+}
+
+// The view catches the renderer factory's error: it carries what the device's creation answered.
+TEST(SharedDevice, ADeviceThatCannotBeMadeRaisesTheFixedMessageWithTheCreationsCode)
+{
+    struct Case {
+        const char* name;
+        PFN_D3D11_CREATE_DEVICE create;
+        HRESULT code; // S_OK: the noted answer of d3d11.dll
+    };
+    const Case cases[] = {{"refused by d3d11.dll", CreateAtNoKnownLevel, S_OK},
+                          {"no feature level offered", CreateUnsupported, DXGI_ERROR_UNSUPPORTED}};
+    test::TestWindow window(64, 48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_creationAnswer = S_OK;
+        try {
+            CreateD3DRendererFactory(c.create)->Create(window.Handle(), 64, 48, 1);
+            ADD_FAILURE() << "renderer was created";
+        } catch (const OndavixError& error) {
+            EXPECT_STREQ(error.what(), "Failed to initialize Direct3D 11!");
+            const HRESULT expected = c.code != S_OK ? c.code : g_creationAnswer;
+            EXPECT_TRUE(FAILED(expected)) << "d3d11.dll made the device: " << test::ResultCodeText(expected);
+            EXPECT_EQ(test::ResultCodeText(error.ResultCode()), test::ResultCodeText(expected));
+        }
+    }
 }
 
 } // namespace
