@@ -125,6 +125,10 @@ bool TTavorin::D3DInit() {
         SetCaptions();
         if (AutomaticRendering()) StartRendering();
         return true;
+    } catch (const OndavixError& failure) {
+        if (SuppressErrors()) return false;
+        // The fixed message of the component, with the platform's code of what failed beneath it.
+        throw OndavixError("Error: Creating D3D Device!\r\rTTavorin.InitD3D()", failure.ResultCode());
     } catch (...) {
         if (SuppressErrors()) return false;
         throw OndavixError("Error: Creating D3D Device!\r\rTTavorin.InitD3D()");

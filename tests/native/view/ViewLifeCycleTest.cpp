@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -270,6 +271,29 @@ TEST_F(ViewLifeCycleTest, DoNotInitializeColoursThePanelsAndCreatesNoRenderer) {
     EXPECT_FALSE(v.IsRendering());
     EXPECT_TRUE(windows->PlaceholderVisible());
     EXPECT_TRUE(Record().creations.empty());
+}
+
+// The component raises its own fixed text for any failure of its initialisation; beneath it stays
+// the platform's code of what failed, where a platform call failed at all.
+TEST_F(ViewLifeCycleTest, TheInitFailureKeepsThePlatformCodeOfWhatFailed) {
+    struct Case {
+        const char* name;
+        bool renderer, gridBuffer;
+        std::optional<std::int32_t> code;
+    };
+    for (const Case& c : {Case{"renderer", true, false, kFailedCreationCode}, Case{"grid buffer", false, true, {}}}) {
+        SCOPED_TRACE(c.name);
+        TTavorin& v = MakeView();
+        factory.log.failCreateRenderer = c.renderer;
+        factory.log.failStaticBuffer = c.gridBuffer;
+        try {
+            v.D3DInit();
+            ADD_FAILURE() << "D3DInit did not fail";
+        } catch (const OndavixError& e) {
+            EXPECT_STREQ(e.what(), kInitError);
+            EXPECT_EQ(e.ResultCode(), c.code);
+        }
+    }
 }
 
 // What fails inside D3DInit, and what is left of the renderer afterwards.

@@ -306,13 +306,16 @@ private:
     std::atomic<int> openPasses_{0};
 };
 
+// What a failed renderer creation reports as its platform code (DXGI_ERROR_UNSUPPORTED).
+constexpr std::int32_t kFailedCreationCode = static_cast<std::int32_t>(0x887A0004u);
+
 class FakeRendererFactory final : public IRendererFactory {
 public:
     RenderLog log;
 
     std::unique_ptr<IRenderer> Create(void* window, int width, int height, std::uint32_t aaLevel) override {
         log.Update([&](RenderRecord& r) { r.creations.push_back({window, width, height, aaLevel, r.renderersAlive}); });
-        if (log.failCreateRenderer) throw OndavixError("Failed to initialize Direct3D 11!");
+        if (log.failCreateRenderer) throw OndavixError("Failed to initialize Direct3D 11!", kFailedCreationCode);
         return std::make_unique<FakeRenderer>(log);
     }
 };
