@@ -15,6 +15,9 @@ public:
         frame.amplitude = frame.inputs.Amplitude();
         frame.spectrumColor = frame.inputs.SpectrumColor();
         frame.suppressErrors = frame.inputs.SuppressErrors();
+        frame.mapping = FrequencyMapping(frame.inputs.SampleRate(), frame.fftSize,
+                                         frame.options.scale == FrequencyScale::Logarithmic,
+                                         frame.options.lowFrequency, frame.options.highFrequency);
         frame.shown = ShownLineStretch(frame.fftSize, frame.inputs.Zoom(), frame.inputs.Scroll());
         frame.drawing.builtShown = frame.shown;
         return StageResult::Continue;

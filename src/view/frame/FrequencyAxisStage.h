@@ -8,11 +8,7 @@ namespace ondavix {
 class FrequencyAxisStage final : public FrameStage {
 public:
     StageResult Run(LineFrame& frame) override {
-        frame.axis.reset();
-        if (frame.options.scale == FrequencyScale::Logarithmic) {
-            frame.axis = MakeLogFrequencyAxis(frame.options.lowFrequency, frame.options.highFrequency,
-                                              frame.inputs.SampleRate(), frame.fftSize);
-        }
+        frame.axis = frame.mapping.Axis();
         frame.drawing.lineAxis = frame.axis;
         return StageResult::Continue;
     }

@@ -18,7 +18,7 @@ public:
             gains_.clear();
             return StageResult::Continue;
         }
-        const double binHz = frame.inputs.SampleRate() / 2.0 / frame.fftSize;
+        const double binHz = frame.mapping.BinHz();
         if (gains_.size() != frame.values.size() || weighting_ != frame.options.weighting ||
             offsetDb_ != frame.options.levelOffsetDb || binHz_ != binHz) {
             weighting_ = frame.options.weighting;
@@ -27,7 +27,7 @@ public:
             const double offset = DbGain(offsetDb_);
             gains_.resize(frame.values.size());
             for (std::size_t i = 0; i < gains_.size(); ++i) {
-                gains_[i] = static_cast<float>(WeightingGain(weighting_, static_cast<double>(i) * binHz) * offset);
+                gains_[i] = static_cast<float>(WeightingGain(weighting_, frame.mapping.BinFrequency(i)) * offset);
             }
         }
         for (std::size_t i = 0; i < gains_.size(); ++i) {

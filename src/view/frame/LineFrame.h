@@ -10,6 +10,7 @@
 #include "scene/BandBarMesh.h"
 #include "scene/ColorVertex.h"
 #include "scene/FrameTransforms.h"
+#include "scene/FrequencyMapping.h"
 #include "scene/LogFrequencyAxis.h"
 #include "view/RenderBackend.h"
 #include "view/ViewOptions.h"
@@ -43,6 +44,7 @@ struct LineFrame {
     double amplitude = 1.0;               // stored amplitude
     std::uint8_t spectrumColor = 0;
     bool suppressErrors = false;
+    FrequencyMapping mapping;             // the frame's frequencies: its rate, size, scale and range
     double elapsedMs = 0.0;               // since the previous line
     std::chrono::steady_clock::time_point time{}; // when the line was taken
     std::span<const float> peaks;         // the held peaks, when peak hold is on

@@ -68,17 +68,14 @@ private:
         }
         std::vector<BarSpan>& bars = frame.drawing.bars;
         bars.clear();
-        const double xStep = SpectrumXStep(frame.fftSize);
         // Within the stretch the line spans (values 1 to fftSize - 2): a band reaching past half the
         // sample rate, or below the axis's low end, ends where the line does.
-        const double first = xStep;
-        const double last = (static_cast<double>(frame.fftSize) - 2.0) * xStep;
-        const auto x = [&](double hertz) {
-            const double at = frame.axis ? LogAxisX(*frame.axis, hertz) : hertz / frame.bandBinHz * xStep;
-            return static_cast<float>(std::clamp(at, first, last));
-        };
+        const FrequencyMapping& mapping = frame.mapping;
+        const double first = mapping.LineFirstX();
+        const double last = mapping.LineLastX();
+        const auto x = [&](double hertz) { return static_cast<float>(std::clamp(mapping.ModelX(hertz), first, last)); };
         for (const OctaveBand& band : frame.bands) {
-            bars.push_back(BarSpan{x(band.lowHz), x(band.highHz), band.highHz - band.lowHz < frame.bandBinHz});
+            bars.push_back(BarSpan{x(band.lowHz), x(band.highHz), band.highHz - band.lowHz < mapping.BinHz()});
         }
         shownBars_.resize(bars.size());
         ClipBarSpans(bars, frame.shown, shownBars_);

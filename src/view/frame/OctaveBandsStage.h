@@ -21,14 +21,11 @@ public:
             key_ = Key{};
             return StageResult::Continue;
         }
-        const int rate = frame.inputs.SampleRate();
-        const double binHz = rate / 2.0 / frame.fftSize;
+        const double binHz = frame.mapping.BinHz();
         const Key key{frame.options.bandsPerOctave, frame.options.lowFrequency, frame.options.highFrequency, binHz};
         if (!(key == key_)) {
             key_ = key;
-            const double nyquist = rate / 2.0;
-            const double high = frame.options.highFrequency > 0.0 ? std::min(frame.options.highFrequency, nyquist) : nyquist;
-            bands_ = OctaveBandsBetween(key.bandsPerOctave, frame.options.lowFrequency, high);
+            bands_ = OctaveBandsBetween(key.bandsPerOctave, frame.options.lowFrequency, frame.mapping.RangeHighHz());
         }
         values_.resize(bands_.size());
         SumBandMagnitudes(frame.values, binHz, bands_, values_);

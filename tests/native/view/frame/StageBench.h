@@ -60,6 +60,9 @@ struct StageBench {
         frame.amplitude = inputs.amplitude;
         frame.spectrumColor = inputs.spectrumColor;
         frame.suppressErrors = inputs.suppressErrors;
+        frame.mapping = FrequencyMapping(inputs.sampleRate, inputs.fftSize,
+                                         inputs.options.scale == FrequencyScale::Logarithmic,
+                                         inputs.options.lowFrequency, inputs.options.highFrequency);
         frame.shown = ShownLineStretch(inputs.fftSize, inputs.zoom, inputs.scroll);
         return frame;
     }
