@@ -703,22 +703,20 @@ FetchResult TTavorin::FetchFFTData(std::uint32_t channel, std::span<float> buffe
 }
 
 // What a frame reads from this view: the source of the channel the frame was started for, the rest
-// as it stands when the frame asks.
+// as it stands when the frame takes it.
 class TTavorin::ViewFrameInputs final : public FrameInputs {
 public:
     ViewFrameInputs(TTavorin& view, std::uint32_t channel) : view_(view), channel_(channel) {}
 
     std::uint32_t FftSize() const override { return view_.FFT_SIZE; }
     FetchResult FetchValues(std::span<float> values) override { return view_.FetchFFTData(channel_, values); }
-    ViewOptions Options() const override { return view_.Options(); }
+    FrameSettings Settings() const override {
+        return FrameSettings{view_.Options(),           view_.FGFXAmplitude.load(), view_.FSpectrumColor.load(),
+                             view_.bSuppressErrors.load(), view_.FGFXZoom.load(),   view_.FGFXScroll.load()};
+    }
     int SampleRate() const override {
         return ResolveCaptionRate(ReadCaptionSampleRate(view_.bass_, view_.FCustomSampleRate.load(), view_.FChannel.load()));
     }
-    double Amplitude() const override { return view_.FGFXAmplitude.load(); }
-    std::uint8_t SpectrumColor() const override { return view_.FSpectrumColor.load(); }
-    bool SuppressErrors() const override { return view_.bSuppressErrors.load(); }
-    double Zoom() const override { return view_.FGFXZoom.load(); }
-    double Scroll() const override { return view_.FGFXScroll.load(); }
 
 private:
     TTavorin& view_;

@@ -32,13 +32,16 @@ public:
         if (duringFetch) duringFetch();
         return result;
     }
-    ViewOptions Options() const override { return options; }
-    int SampleRate() const override { return sampleRate; }
-    double Amplitude() const override { return amplitude; }
-    std::uint8_t SpectrumColor() const override { return spectrumColor; }
-    bool SuppressErrors() const override { return suppressErrors; }
-    double Zoom() const override { return zoom; }
-    double Scroll() const override { return scroll; }
+    FrameSettings Settings() const override {
+        ++settingsTaken;
+        return FrameSettings{options, amplitude, spectrumColor, suppressErrors, zoom, scroll};
+    }
+    int SampleRate() const override {
+        ++sampleRateTaken;
+        return sampleRate;
+    }
+    mutable int settingsTaken = 0;   // how often the frame asked for the settings
+    mutable int sampleRateTaken = 0; // and for the sample rate
 };
 
 struct StageBench {
