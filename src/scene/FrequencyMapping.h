@@ -36,6 +36,8 @@ public:
     double BinHz() const { return binHz_; }
     // The frequency value `index` stands for.
     double BinFrequency(std::size_t index) const { return static_cast<double>(index) * binHz_; }
+    // The bottom of the options' range as given.
+    double RangeLowHz() const { return lowHz_; }
     // The top of the options' range as the source can have it: the high frequency, at most half the
     // rate; half the rate for a high frequency of 0.
     double RangeHighHz() const;

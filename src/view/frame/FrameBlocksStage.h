@@ -14,7 +14,7 @@ namespace ondavix {
 
 class FrameBlocksStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
+    StageResult Process(LineFrame& frame) override {
         const std::uint32_t size = frame.fftSize;
         const std::size_t vertexCount = size - 1;
         if (vertices_.size() != vertexCount) {

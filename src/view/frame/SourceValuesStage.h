@@ -22,7 +22,7 @@ class SourceValuesStage final : public FrameStage {
 public:
     explicit SourceValuesStage(const DrawnLine& drawn) : drawn_(drawn) {}
 
-    StageResult Run(LineFrame& frame) override {
+    StageResult Process(LineFrame& frame) override {
         std::fill(frame.values.begin(), frame.values.end(), 0.0f);
         if (frame.inputs.FetchValues(frame.values) == FetchResult::Skip) return RedrawForNewOptions(frame);
         if (frame.inputs.FftSize() != frame.fftSize) return StageResult::EndFrame;

@@ -46,10 +46,10 @@ TEST_P(LineVerticesStageTest, BuildsThePlainLineInItsBufferAndAnyOtherInTheBlock
     bench.log.failMap = c.mapFails;
     bench.values = kValues;
     bench.inputs.options.historyLines = c.historyLines;
+    if (c.logAxis) bench.UseLogAxis();
     LineFrame frame = bench.Frame();
-    if (c.logAxis) frame.axis = LogFrequencyAxis{100, 1600, 100, 8};
 
-    EXPECT_EQ(LineVerticesStage().Run(frame), StageResult::Continue);
+    EXPECT_EQ(bench.Run(LineVerticesStage(), frame), StageResult::Continue);
     EXPECT_EQ(frame.lineInBuffer, c.intoBuffer);
     EXPECT_EQ(bench.Ops(), c.ops);
     if (c.intoBuffer && !c.mapFails) {
