@@ -31,9 +31,8 @@ public:
         const double amplitude = frame.line.amplitude;
         const std::uint8_t scheme = frame.settings.spectrumColor;
         const bool suppressErrors = frame.settings.suppressErrors;
-        const auto build = [&](std::span<TColorVertex> out) {
-            BuildSpectrumVertices(values, amplitude, scheme, suppressErrors, out);
-        };
+        SpectrumLineBuild built;
+        const auto build = [&](std::span<TColorVertex> out) { built = BuildSpectrumVertices(values, amplitude, scheme, out); };
         const bool readBack = frame.shape.mapping.Logarithmic() || frame.settings.options.historyLines > 0;
         VertexBufferRef& buffer = frame.buffers.line;
         frame.lineInBuffer = buffer && !readBack && frame.drawing.lineBufferVertices == frame.vertices.size();
@@ -44,6 +43,8 @@ public:
         } else {
             build(frame.vertices);
         }
+        // A value that is no magnitude fails the frame; with errors suppressed its vertex is left out.
+        if (built.firstFailing && !suppressErrors) throw OndavixError("Error: Exception: Create FFT vertexes");
         return StageResult::Continue;
     }
 

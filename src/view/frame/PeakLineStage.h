@@ -1,8 +1,8 @@
 #pragma once
 // The held peaks as a second line in the peak colour, on the same axis as the line, when peak hold
 // is on; with bands, a cap on each bar as the bar is drawn (cut to the shown stretch), in a buffer
-// the size of the line's. Failing values were reported by the line itself, so the peaks' are
-// suppressed.
+// the size of the line's. Failing values were reported by the line itself: the peaks' are only
+// left out.
 #include <vector>
 
 #include "scene/ArgbColor.h"
@@ -23,7 +23,7 @@ public:
             // A cap on each band's bar.
             BuildBarCapVertices(frame.line.peaks, frame.shownBars, frame.line.amplitude, colour, vertices_);
         } else {
-            BuildSpectrumVertices(frame.line.peaks, frame.line.amplitude, frame.settings.spectrumColor, true, vertices_);
+            BuildSpectrumVertices(frame.line.peaks, frame.line.amplitude, frame.settings.spectrumColor, vertices_);
             if (const auto& axis = frame.shape.mapping.Axis()) PlaceOnLogAxis(*axis, vertices_);
             for (TColorVertex& vertex : vertices_) {
                 vertex.r = colour.r;
