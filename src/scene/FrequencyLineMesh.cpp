@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 
-#include "base/OndavixError.h"
 #include "scene/FloatNarrowing.h"
 #include "scene/WideLineBlock.h"
 
@@ -53,16 +52,16 @@ float SpectrumXStep(std::uint32_t fftSize) {
     return NarrowToFloat(2048.0 / static_cast<double>(fftSize) * 0.9175);
 }
 
-std::size_t BuildSpectrumVertices(std::span<const float> values, double storedAmplitude,
-                                  std::uint8_t spectrumColor, bool suppressErrors,
-                                  std::span<TColorVertex> out) {
-    return BuildSpectrumVertices(BestWideBlock(), values, storedAmplitude, spectrumColor, suppressErrors, out);
+SpectrumLineBuild BuildSpectrumVertices(std::span<const float> values, double storedAmplitude,
+                                        std::uint8_t spectrumColor, std::span<TColorVertex> out) {
+    return BuildSpectrumVertices(BestWideBlock(), values, storedAmplitude, spectrumColor, out);
 }
 
-std::size_t BuildSpectrumVertices(WideBlockKind wideBlock, std::span<const float> values, double storedAmplitude,
-                                  std::uint8_t spectrumColor, bool suppressErrors,
-                                  std::span<TColorVertex> out) {
+SpectrumLineBuild BuildSpectrumVertices(WideBlockKind wideBlock, std::span<const float> values,
+                                        double storedAmplitude, std::uint8_t spectrumColor,
+                                        std::span<TColorVertex> out) {
     std::size_t written = 0;
+    std::optional<std::size_t> firstFailing;
     const bool knownScheme = spectrumColor == kSpectrumYellowRed || spectrumColor == kSpectrumBlueRed;
     if (knownScheme && !values.empty()) {
         const std::uint32_t fftSize =
@@ -93,15 +92,15 @@ std::size_t BuildSpectrumVertices(WideBlockKind wideBlock, std::span<const float
                     LineVertex(i, values[i], amplitudeFactor, amplitudeNegative, xStep, spectrumColor);
                 if (vertex) {
                     out[written++] = *vertex;
-                } else if (!suppressErrors) {
-                    throw OndavixError("Error: Exception: Create FFT vertexes");
+                } else if (!firstFailing) {
+                    firstFailing = i;
                 }
             }
         }
     }
     const TColorVertex filler = written > 0 ? out[written - 1] : TColorVertex{};
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(written), out.end(), filler);
-    return written;
+    return SpectrumLineBuild{written, firstFailing};
 }
 
 } // namespace ondavix

@@ -17,17 +17,16 @@ struct LineValue {
 };
 
 // Where the readout looks: a point of the 3D area's client area (its left and top at 0), the
-// area's size, the zoom and scroll the line was drawn with, and the source's rate in Hz.
+// area's size, and the zoom and scroll the view shows.
 struct ReadoutPlace {
     double x = 0.0, y = 0.0;
     int width = 0, height = 0;
     double zoom = 1.0, scroll = 0.0;
-    int rate = 0;
 };
 
 // Nothing outside the area, beside the drawn part of the line, or before a line has been drawn.
 std::optional<LineValue> ValueUnderPoint(const DrawnLine& drawn, const ReadoutPlace& place);
 // None before a line has been drawn.
-std::vector<SpectrumPoint> DrawnSpectrum(const DrawnLine& drawn, int rate);
+std::vector<SpectrumPoint> DrawnSpectrum(const DrawnLine& drawn);
 
 } // namespace ondavix

@@ -2,7 +2,6 @@
 
 #include "base/OndavixError.h"
 #include "captions/CaptionScale.h"
-#include "captions/CaptionTexts.h"
 #include "view/FramePainter.h"
 #include "view/OwnFrameMark.h"
 #include "view/TavorinParts.h"
@@ -39,10 +38,6 @@ const BassApi& BassOf(const TavorinPlatform& platform) {
 TTavorin::Parts::Parts(TTavorin& view, const TavorinPlatform& viewPlatform)
     : owner(view), platform(viewPlatform), source(BassOf(viewPlatform), viewPlatform.bindLibrariesLoadedSince) {
     if (!platform.createWindows || !platform.rendererFactory) throw OndavixError("Error: view platform incomplete");
-}
-
-int TTavorin::Parts::CaptionRate() const {
-    return ResolveCaptionRate(source.SampleRate(settings.Snapshot().customSampleRate));
 }
 
 TTavorin::TTavorin(const TavorinPlatform& platform) : parts_(std::make_unique<Parts>(*this, platform)) {

@@ -27,9 +27,6 @@ public:
     void HandleVisibilityMayHaveChanged() override;
     void HandleRelayout() override;
 
-    // The rate the view's frequencies stand on: the override, the source's, or the fallback.
-    int CaptionRate() const;
-
     TTavorin& owner;
     const TavorinPlatform platform;
     ViewSettingsStore settings;

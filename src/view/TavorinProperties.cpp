@@ -208,11 +208,10 @@ std::optional<LineValue> TTavorin::ValueAt(int x, int y) const {
     place.height = p.windows->InnerClientHeight();
     place.zoom = settings.zoom;
     place.scroll = settings.scroll;
-    place.rate = p.CaptionRate();
     return ValueUnderPoint(p.frame->Drawn(), place);
 }
 
-std::vector<SpectrumPoint> TTavorin::Spectrum() const { return DrawnSpectrum(parts_->frame->Drawn(), parts_->CaptionRate()); }
+std::vector<SpectrumPoint> TTavorin::Spectrum() const { return DrawnSpectrum(parts_->frame->Drawn()); }
 
 IRenderer* TTavorin::Renderer() const { return parts_->session.Renderer(); }
 bool TTavorin::IsRendering() const { return parts_->renderThread != nullptr; }

@@ -11,9 +11,7 @@
 #include "captions/CaptionScale.h"
 #include "captions/CaptionTexts.h"
 #include "captions/OctaveCaptions.h"
-#include "scene/FrameTransforms.h"
-#include "scene/FrequencyLineMesh.h"
-#include "scene/LinePixels.h"
+#include "scene/FrequencyMapping.h"
 #include "view/PanelLayout.h"
 
 namespace ondavix {
@@ -73,15 +71,15 @@ void ViewCaptions::WriteLevels(const ViewSettings& settings) {
 // Label by label: a failure leaves the labels before it updated and the rest as they were.
 void ViewCaptions::WriteFrequencies(const ViewSettings& settings, int rate, std::uint32_t fftSize) {
     const ViewOptions& options = settings.options;
+    const FrequencyMapping mapping(rate, fftSize, options.scale == FrequencyScale::Logarithmic, options.lowFrequency,
+                                   options.highFrequency);
     if (options.bandsPerOctave != 0) {
-        WriteBands(settings, rate, fftSize);
+        WriteBands(settings, mapping);
         return;
     }
-    if (options.scale == FrequencyScale::Logarithmic) {
-        if (const auto axis = MakeLogFrequencyAxis(options.lowFrequency, options.highFrequency, rate, fftSize)) {
-            WriteOctaves(settings, *axis);
-            return;
-        }
+    if (mapping.Logarithmic()) {
+        WriteOctaves(settings, mapping);
+        return;
     }
     if (logCaptions_) {
         for (int k = 0; k < kFreqLabelCount; ++k) windows_.SetLabelVisible(FreqLabel(k), true);
@@ -99,25 +97,16 @@ void ViewCaptions::WriteFrequencies(const ViewSettings& settings, int rate, std:
 // With bands: the nominal centres of the bands the panel shows, centred under them; every k-th
 // band (those whose index is a multiple of k, so that 1 kHz is among them) when more bands show than
 // there are labels. The labels left over are hidden.
-void ViewCaptions::WriteBands(const ViewSettings& settings, int rate, std::uint32_t fftSize) {
+void ViewCaptions::WriteBands(const ViewSettings& settings, const FrequencyMapping& mapping) {
     logCaptions_ = true;
-    const ViewOptions& options = settings.options;
-    const double nyquist = rate / 2.0;
-    const double high = options.highFrequency > 0.0 ? std::min(options.highFrequency, nyquist) : nyquist;
-    const std::optional<LogFrequencyAxis> axis =
-        options.scale == FrequencyScale::Logarithmic
-            ? MakeLogFrequencyAxis(options.lowFrequency, options.highFrequency, rate, fftSize)
-            : std::nullopt;
-    const double binHz = nyquist / fftSize;
-    const double step = SpectrumXStep(fftSize);
+    const int bandsPerOctave = settings.options.bandsPerOctave;
     struct Shown {
         OctaveBand band;
         double pixel;
     };
     std::vector<Shown> shown;
-    for (const OctaveBand& band : OctaveBandsBetween(options.bandsPerOctave, options.lowFrequency, high)) {
-        const double x = axis ? LogAxisX(*axis, band.centreHz) : band.centreHz / binHz * step;
-        const double pixel = LinePixelAtModelX(x, settings.zoom, settings.scroll, clientWidth_);
+    for (const OctaveBand& band : OctaveBandsBetween(bandsPerOctave, mapping.RangeLowHz(), mapping.RangeHighHz())) {
+        const double pixel = mapping.PixelAtFrequency(band.centreHz, settings.zoom, settings.scroll, clientWidth_);
         if (pixel >= 0.0 && pixel <= clientWidth_) shown.push_back({band, pixel});
     }
     const int every = std::max(1, static_cast<int>((shown.size() + kFreqLabelCount - 1) / kFreqLabelCount));
@@ -127,7 +116,7 @@ void ViewCaptions::WriteBands(const ViewSettings& settings, int rate, std::uint3
         if (k >= kFreqLabelCount) break;
         if (((s.band.index % every) + every) % every != 0) continue;
         const int label = FreqLabel(k);
-        windows_.SetLabelText(label, BandCentreText(NominalBandCentre(s.band, options.bandsPerOctave), separator_));
+        windows_.SetLabelText(label, BandCentreText(NominalBandCentre(s.band, bandsPerOctave), separator_));
         const int width = windows_.LabelWidth(label);
         const int left = panelLeft_ + static_cast<int>(std::lround(s.pixel)) - width / 2;
         // Bands crowded together (the low octaves on the linear scale) name only the first of them.
@@ -141,14 +130,10 @@ void ViewCaptions::WriteBands(const ViewSettings& settings, int rate, std::uint3
 }
 
 // Octave captions centred under their frequencies; the labels left over are hidden.
-void ViewCaptions::WriteOctaves(const ViewSettings& settings, const LogFrequencyAxis& axis) {
+void ViewCaptions::WriteOctaves(const ViewSettings& settings, const FrequencyMapping& mapping) {
     logCaptions_ = true;
-    const double zoom = settings.zoom;
-    const double scroll = settings.scroll;
-    const double left = LogAxisFrequency(axis, LineModelXAtPixel(0.0, zoom, scroll, clientWidth_));
-    const double right = LogAxisFrequency(axis, LineModelXAtPixel(clientWidth_, zoom, scroll, clientWidth_));
-    const std::vector<double> frequencies =
-        OctaveCaptionFrequencies(std::max(left, axis.lowHz), std::min(right, axis.highHz), kFreqLabelCount);
+    const FrequencySpan shown = mapping.PanelFrequencies(settings.zoom, settings.scroll, clientWidth_);
+    const std::vector<double> frequencies = OctaveCaptionFrequencies(shown.lowHz, shown.highHz, kFreqLabelCount);
     for (int k = 0; k < kFreqLabelCount; ++k) {
         const int label = FreqLabel(k);
         const bool used = static_cast<std::size_t>(k) < frequencies.size();
@@ -156,7 +141,7 @@ void ViewCaptions::WriteOctaves(const ViewSettings& settings, const LogFrequency
         if (!used) continue;
         const double hertz = frequencies[static_cast<std::size_t>(k)];
         windows_.SetLabelText(label, FrequencyText(hertz, separator_, thousands_));
-        const double pixel = LinePixelAtModelX(LogAxisX(axis, hertz), zoom, scroll, clientWidth_);
+        const double pixel = mapping.PixelAtFrequency(hertz, settings.zoom, settings.scroll, clientWidth_);
         windows_.SetLabelLeft(label, panelLeft_ + static_cast<int>(std::lround(pixel)) - windows_.LabelWidth(label) / 2);
     }
 }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "scene/LogFrequencyAxis.h"
+#include "scene/FrequencyMapping.h"
 #include "view/ViewSettings.h"
 #include "view/ViewWindows.h"
 
@@ -29,8 +29,8 @@ public:
 
 private:
     void WriteFrequencies(const ViewSettings& settings, int rate, std::uint32_t fftSize);
-    void WriteBands(const ViewSettings& settings, int rate, std::uint32_t fftSize);
-    void WriteOctaves(const ViewSettings& settings, const LogFrequencyAxis& axis);
+    void WriteBands(const ViewSettings& settings, const FrequencyMapping& mapping);
+    void WriteOctaves(const ViewSettings& settings, const FrequencyMapping& mapping);
     void WriteLevels(const ViewSettings& settings);
 
     IViewWindows& windows_;

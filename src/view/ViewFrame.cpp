@@ -23,7 +23,7 @@ bool DeviceLost(std::int32_t presentResult) {
 constexpr std::chrono::seconds kStillLineRest{1};
 
 // What a frame reads from its view: the source of the channel the frame was started for, the
-// settings as they stand when the frame asks.
+// settings as they stand when the frame takes them.
 class SourceFrameInputs final : public FrameInputs {
 public:
     SourceFrameInputs(const ViewFrameParts& parts, const HostFrameEvent& needData, std::uint32_t channel)
@@ -33,15 +33,13 @@ public:
     FetchResult FetchValues(std::span<float> values) override {
         return parts_.source.Fetch(channel_, values, &needData_, parts_.settings.Snapshot().suppressErrors, parts_.view);
     }
-    ViewOptions Options() const override { return parts_.settings.Snapshot().options; }
+    FrameSettings Settings() const override {
+        const ViewSettings s = parts_.settings.Snapshot();
+        return FrameSettings{s.options, s.amplitude, s.spectrumColor, s.suppressErrors, s.zoom, s.scroll};
+    }
     int SampleRate() const override {
         return ResolveCaptionRate(parts_.source.SampleRate(parts_.settings.Snapshot().customSampleRate));
     }
-    double Amplitude() const override { return parts_.settings.Snapshot().amplitude; }
-    std::uint8_t SpectrumColor() const override { return parts_.settings.Snapshot().spectrumColor; }
-    bool SuppressErrors() const override { return parts_.settings.Snapshot().suppressErrors; }
-    double Zoom() const override { return parts_.settings.Snapshot().zoom; }
-    double Scroll() const override { return parts_.settings.Snapshot().scroll; }
 
 private:
     const ViewFrameParts& parts_;

@@ -116,8 +116,10 @@ void Line(Input& in, double amplitude) {
     if (outSlots % 4 == 0) slots = outSlots % 2048;
     std::vector<ondavix::TColorVertex> out(slots);
     try {
-        const std::size_t written = ondavix::BuildSpectrumVertices(values, amplitude, scheme, suppress, out);
-        Require(written <= out.size());
+        const ondavix::SpectrumLineBuild built = ondavix::BuildSpectrumVertices(values, amplitude, scheme, out);
+        Require(built.written <= out.size());
+        Require(!built.firstFailing || *built.firstFailing < values.size());
+        if (built.firstFailing && !suppress) throw ondavix::OndavixError("Error: Exception: Create FFT vertexes");
     } catch (const ondavix::OndavixError&) {
         Require(!suppress);
     }
@@ -173,7 +175,7 @@ void Options(Input& in, std::uint32_t fftSize, std::int32_t rate, double zoom, d
                                                     ondavix::ResolveCaptionRate(rate), fftSize);
     if (!axis) return;
     std::vector<ondavix::TColorVertex> line(fftSize - 1);
-    ondavix::BuildSpectrumVertices(values, amplitude, 0, true, line);
+    ondavix::BuildSpectrumVertices(values, amplitude, 0, line);
     ondavix::PlaceOnLogAxis(*axis, line);
     const ondavix::VisibleRange range =
         ondavix::LogVisibleRange(*axis, ondavix::ComputeVisibleRange(fftSize, zoom, scroll));

@@ -8,8 +8,9 @@ namespace ondavix {
 
 class AxisPlacementStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
-        if (frame.axis && !frame.lineInBuffer && frame.bands.empty()) PlaceOnLogAxis(*frame.axis, frame.vertices);
+    StageResult Process(LineFrame& frame) override {
+        const std::optional<LogFrequencyAxis>& axis = frame.shape.mapping.Axis();
+        if (axis && !frame.lineInBuffer && frame.bands.empty()) PlaceOnLogAxis(*axis, frame.vertices);
         return StageResult::Continue;
     }
 };

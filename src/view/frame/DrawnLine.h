@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/OctaveBands.h"
+#include "scene/FrequencyMapping.h"
 #include "scene/LogFrequencyAxis.h"
 
 namespace ondavix {
@@ -18,11 +19,13 @@ namespace ondavix {
 class DrawnLine {
 public:
     // The values as drawn (after their treatment), their held peaks (empty without peak hold), and
-    // the axis; with bands, the values are the bands' (one each), summed from fftSize bins.
+    // the axis; with bands, the values are the bands' (one each), summed from fftSize bins. The
+    // frame's frequency mapping, when given, is what the values' frequencies are read with.
     void Publish(std::span<const float> values, const std::optional<LogFrequencyAxis>& axis,
                  std::span<const float> peaks = {}, std::span<const OctaveBand> bands = {},
-                 std::uint32_t fftSize = 0) {
+                 std::uint32_t fftSize = 0, const FrequencyMapping& mapping = {}) {
         std::lock_guard lock(mutex_);
+        mapping_ = mapping;
         values_.assign(values.begin(), values.end());
         peaks_.assign(peaks.begin(), peaks.end());
         bands_.assign(bands.begin(), bands.end());
@@ -50,6 +53,15 @@ public:
                     std::span<const OctaveBand>(bands_), fftSize_, axis_);
     }
 
+    // Calls read(values, peaks, bands, mapping) under the lock and gives back what it returns: the
+    // frequencies of the values as the frame that drew them had them (its rate, size and axis).
+    template <typename Reader>
+    auto ReadMapped(Reader&& read) const {
+        std::lock_guard lock(mutex_);
+        return read(std::span<const float>(values_), std::span<const float>(peaks_),
+                    std::span<const OctaveBand>(bands_), static_cast<const FrequencyMapping&>(mapping_));
+    }
+
     // The values as the source gave them, for a frame that changes them; none for one that does not.
     void KeepSource(std::span<const float> values) {
         std::lock_guard lock(mutex_);
@@ -74,6 +86,7 @@ private:
     std::vector<OctaveBand> bands_;
     std::uint32_t fftSize_ = 0;
     std::optional<LogFrequencyAxis> axis_;
+    FrequencyMapping mapping_;
 };
 
 } // namespace ondavix

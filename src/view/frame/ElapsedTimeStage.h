@@ -17,7 +17,7 @@ public:
     ElapsedTimeStage() : now_([] { return std::chrono::steady_clock::now(); }) {}
     explicit ElapsedTimeStage(Clock now) : now_(std::move(now)) {}
 
-    StageResult Run(LineFrame& frame) override {
+    StageResult Process(LineFrame& frame) override {
         const auto now = now_();
         const bool first = lastLine_ == std::chrono::steady_clock::time_point{};
         const double elapsed = std::chrono::duration<double, std::milli>(now - lastLine_).count();

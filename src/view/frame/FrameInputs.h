@@ -1,12 +1,13 @@
 #pragma once
-// What a frame reads from its view. The frame asks for each at the moment it needs it: a host's
-// event or callback, called by the fetch, may change the view's settings, and the frame takes them
-// as they are afterwards.
+// What a frame reads from its view: its FFT size, its source's values, and then, once the values
+// are in, the settings it is drawn with and the sample rate, each taken once. A host's event or
+// callback, called by the fetch, may change the view's settings; the frame takes them as they are
+// afterwards.
 #include <cstdint>
 #include <span>
 
 #include "audio/FrameFetch.h"
-#include "view/ViewOptions.h"
+#include "view/frame/FrameSettings.h"
 
 namespace ondavix {
 
@@ -17,16 +18,10 @@ public:
     virtual std::uint32_t FftSize() const = 0;
     // Fills values (zeroed) from the view's source.
     virtual FetchResult FetchValues(std::span<float> values) = 0;
-    virtual ViewOptions Options() const = 0;
+    // The view's settings as they are now, all of one moment.
+    virtual FrameSettings Settings() const = 0;
     // The sample rate the view's captions use, in Hz.
     virtual int SampleRate() const = 0;
-    // The stored amplitude (squared in the exponential mode) and the colour scheme byte.
-    virtual double Amplitude() const = 0;
-    virtual std::uint8_t SpectrumColor() const = 0;
-    virtual bool SuppressErrors() const = 0;
-    // The view's zoom and scroll, which choose the stretch of the line that is shown.
-    virtual double Zoom() const = 0;
-    virtual double Scroll() const = 0;
 };
 
 } // namespace ondavix

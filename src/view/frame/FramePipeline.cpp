@@ -22,11 +22,11 @@
 namespace ondavix {
 
 FramePipeline::FramePipeline() {
-    // The values: their blocks, the source, the settings they are drawn with, their treatment
-    // (weighting and level offset, bands, smoothing, peak hold).
-    stages_.push_back(std::make_unique<FrameBlocksStage>());
-    stages_.push_back(std::make_unique<SourceValuesStage>(drawn_));
-    stages_.push_back(std::make_unique<FrameSettingsStage>());
+    // The values: their blocks, the source, the settings they are drawn with.
+    intake_.push_back(std::make_unique<FrameBlocksStage>());
+    intake_.push_back(std::make_unique<SourceValuesStage>(drawn_));
+    intake_.push_back(std::make_unique<FrameSettingsStage>());
+    // Their treatment (weighting and level offset, bands, smoothing, peak hold).
     stages_.push_back(std::make_unique<ElapsedTimeStage>());
     stages_.push_back(std::make_unique<KeepSourceValuesStage>(drawn_));
     stages_.push_back(std::make_unique<LevelGainStage>());
@@ -46,11 +46,21 @@ FramePipeline::FramePipeline() {
     stages_.push_back(std::make_unique<HistoryLineStage>());
 }
 
+FramePipeline::~FramePipeline() = default;
+
 void FramePipeline::Run(FrameInputs& inputs, IRenderer& device, FrameBuffers buffers) {
     LineFrame frame{inputs, device, buffers, drawing_};
     frame.fftSize = inputs.FftSize();
+    for (const auto& stage : intake_) {
+        if (stage->Process(frame) == StageResult::EndFrame) return;
+    }
+    if (!prepared_ || !(*prepared_ == frame.shape)) {
+        prepared_.reset(); // a stage that fails to prepare is prepared again by the next frame
+        for (const auto& stage : stages_) stage->Prepare(frame.shape);
+        prepared_ = frame.shape;
+    }
     for (const auto& stage : stages_) {
-        if (stage->Run(frame) == StageResult::EndFrame) return;
+        if (stage->Process(frame) == StageResult::EndFrame) return;
     }
 }
 

@@ -1,19 +1,15 @@
 #pragma once
-// The axis the line is drawn on: none for the linear scale, or when the logarithmic one cannot be
-// drawn with the view's sample rate and FFT size. It becomes the axis of the line the view draws.
+// The axis the line is drawn on, as the frame's mapping has it: none for the linear scale, or when
+// the logarithmic one cannot be drawn with the view's sample rate and FFT size. It becomes the axis
+// of the line the view draws.
 #include "view/frame/FrameStage.h"
 
 namespace ondavix {
 
 class FrequencyAxisStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
-        frame.axis.reset();
-        if (frame.options.scale == FrequencyScale::Logarithmic) {
-            frame.axis = MakeLogFrequencyAxis(frame.options.lowFrequency, frame.options.highFrequency,
-                                              frame.inputs.SampleRate(), frame.fftSize);
-        }
-        frame.drawing.lineAxis = frame.axis;
+    StageResult Process(LineFrame& frame) override {
+        frame.drawing.lineAxis = frame.shape.mapping.Axis();
         return StageResult::Continue;
     }
 };

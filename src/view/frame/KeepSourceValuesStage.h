@@ -12,8 +12,8 @@ class KeepSourceValuesStage final : public FrameStage {
 public:
     explicit KeepSourceValuesStage(DrawnLine& drawn) : drawn_(drawn) {}
 
-    StageResult Run(LineFrame& frame) override {
-        if (frame.options.LevelGain() || frame.options.bandsPerOctave != 0) {
+    StageResult Process(LineFrame& frame) override {
+        if (frame.shape.LevelGain() || frame.shape.bandsPerOctave != 0) {
             drawn_.KeepSource(frame.values);
             kept_ = true;
         } else if (kept_) {

@@ -4,9 +4,11 @@
 // (y = 0.75 * (amplitude * value)^(1/4)), so each height h is handed on as the magnitude that
 // builds it at amplitude 1, (h / 0.75)^4; the line keeps its colours by height as on the linear
 // scale. The values stay as they are for the value under the mouse and the host's spectrum, which
-// were published before. A value that is no magnitude (negative or NaN) is handed on as it is, so
-// that the line fails on it as on the linear scale: a negative value fails the frame (or is left
-// out when errors are suppressed), a NaN one draws as NaN. On the linear scale nothing changes.
+// were published before: the heights are handed on beside them, as what the line and the peak
+// line are built from (frame.line). A value that is no magnitude (negative or NaN) is handed on as
+// it is, so that the line fails on it as on the linear scale: a negative value fails the frame (or
+// is left out when errors are suppressed), a NaN one draws as NaN. On the linear scale the line is
+// built from the values and peaks themselves at the stored amplitude.
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -19,11 +21,13 @@ namespace ondavix {
 
 class LevelHeightStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
-        if (frame.options.amplitudeScale != AmplitudeScale::Decibels) return StageResult::Continue;
-        frame.values = Heights(frame.values, frame.options, values_);
-        if (!frame.peaks.empty()) frame.peaks = Heights(frame.peaks, frame.options, peaks_);
-        frame.amplitude = 1.0;
+    StageResult Process(LineFrame& frame) override {
+        frame.line = LineHeights{frame.values, frame.peaks, frame.settings.amplitude};
+        const ViewOptions& options = frame.settings.options;
+        if (options.amplitudeScale != AmplitudeScale::Decibels) return StageResult::Continue;
+        frame.line.values = Heights(frame.values, options, values_);
+        if (!frame.peaks.empty()) frame.line.peaks = Heights(frame.peaks, options, peaks_);
+        frame.line.amplitude = 1.0;
         return StageResult::Continue;
     }
 

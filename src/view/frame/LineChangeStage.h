@@ -18,11 +18,12 @@ constexpr float kSilentValue = 1.0f / 65536.0f;
 
 class LineChangeStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
+    StageResult Process(LineFrame& frame) override {
         const bool silent =
             std::all_of(frame.values.begin(), frame.values.end(), [](float v) { return std::fabs(v) < kSilentValue; });
-        const bool sameOptions = options_ && *options_ == frame.options && amplitude_ == frame.amplitude &&
-                                 spectrumColor_ == frame.spectrumColor;
+        const bool sameOptions = options_ && *options_ == frame.settings.options &&
+                                 amplitude_ == frame.settings.amplitude &&
+                                 spectrumColor_ == frame.settings.spectrumColor;
         // Held peaks that fall move the peak line while the values stand still.
         const bool samePeaks = std::ranges::equal(frame.peaks, previousPeaks_);
         const bool sameValues = previous_.size() == frame.values.size() &&
@@ -31,10 +32,10 @@ public:
         if (!sameOptions || !sameValues || !samePeaks) frame.drawing.lineChangedAt = frame.time;
         previous_.assign(frame.values.begin(), frame.values.end());
         previousPeaks_.assign(frame.peaks.begin(), frame.peaks.end());
-        amplitude_ = frame.amplitude;
-        spectrumColor_ = frame.spectrumColor;
+        amplitude_ = frame.settings.amplitude;
+        spectrumColor_ = frame.settings.spectrumColor;
         previousSilent_ = silent;
-        options_ = frame.options;
+        options_ = frame.settings.options;
         return StageResult::Continue;
     }
 

@@ -10,7 +10,7 @@ namespace ondavix {
 
 class LineUploadStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
+    StageResult Process(LineFrame& frame) override {
         if (frame.lineInBuffer) return StageResult::Continue;
         VertexBufferRef& buffer = frame.buffers.line;
         if (buffer && frame.drawing.lineBufferVertices == frame.vertices.size()) {
@@ -19,7 +19,7 @@ public:
             buffer.reset(); // the old buffer goes before a new one takes its memory
             buffer = frame.device.CreateDynamicVertexBuffer(frame.vertices);
             frame.drawing.lineBufferVertices = frame.vertices.size();
-            if (!buffer && !frame.suppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
+            if (!buffer && !frame.settings.suppressErrors) throw OndavixError("Error: CreateBuffer() FFT vertexes.");
         }
         return StageResult::Continue;
     }

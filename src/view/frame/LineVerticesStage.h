@@ -22,19 +22,18 @@ namespace ondavix {
 
 class LineVerticesStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
+    StageResult Process(LineFrame& frame) override {
         if (!frame.bands.empty()) return BuildBars(frame);
         frame.drawing.bars.clear();
         if (barBlock_.capacity() > 0) barBlock_ = std::vector<TColorVertex>{};
         if (shownBars_.capacity() > 0) shownBars_ = std::vector<BarSpan>{};
-        const std::span<const float> values = frame.values;
-        const double amplitude = frame.amplitude;
-        const std::uint8_t scheme = frame.spectrumColor;
-        const bool suppressErrors = frame.suppressErrors;
-        const auto build = [&](std::span<TColorVertex> out) {
-            BuildSpectrumVertices(values, amplitude, scheme, suppressErrors, out);
-        };
-        const bool readBack = frame.axis.has_value() || frame.options.historyLines > 0;
+        const std::span<const float> values = frame.line.values;
+        const double amplitude = frame.line.amplitude;
+        const std::uint8_t scheme = frame.settings.spectrumColor;
+        const bool suppressErrors = frame.settings.suppressErrors;
+        SpectrumLineBuild built;
+        const auto build = [&](std::span<TColorVertex> out) { built = BuildSpectrumVertices(values, amplitude, scheme, out); };
+        const bool readBack = frame.shape.mapping.Logarithmic() || frame.settings.options.historyLines > 0;
         VertexBufferRef& buffer = frame.buffers.line;
         frame.lineInBuffer = buffer && !readBack && frame.drawing.lineBufferVertices == frame.vertices.size();
         if (frame.lineInBuffer) {
@@ -44,6 +43,8 @@ public:
         } else {
             build(frame.vertices);
         }
+        // A value that is no magnitude fails the frame; with errors suppressed its vertex is left out.
+        if (built.firstFailing && !suppressErrors) throw OndavixError("Error: Exception: Create FFT vertexes");
         return StageResult::Continue;
     }
 
@@ -57,7 +58,7 @@ private:
                     barBlock_ = std::vector<TColorVertex>(needed);
                 } catch (const std::bad_alloc&) {
                     barBlock_ = std::vector<TColorVertex>{};
-                    if (frame.suppressErrors) return StageResult::EndFrame;
+                    if (frame.settings.suppressErrors) return StageResult::EndFrame;
                     throw OndavixError("Error: Exception: PFFTVertexes GetMem: " +
                                        std::to_string(needed * sizeof(TColorVertex)));
                 }
@@ -68,23 +69,20 @@ private:
         }
         std::vector<BarSpan>& bars = frame.drawing.bars;
         bars.clear();
-        const double xStep = SpectrumXStep(frame.fftSize);
         // Within the stretch the line spans (values 1 to fftSize - 2): a band reaching past half the
         // sample rate, or below the axis's low end, ends where the line does.
-        const double first = xStep;
-        const double last = (static_cast<double>(frame.fftSize) - 2.0) * xStep;
-        const auto x = [&](double hertz) {
-            const double at = frame.axis ? LogAxisX(*frame.axis, hertz) : hertz / frame.bandBinHz * xStep;
-            return static_cast<float>(std::clamp(at, first, last));
-        };
+        const FrequencyMapping& mapping = frame.shape.mapping;
+        const double first = mapping.LineFirstX();
+        const double last = mapping.LineLastX();
+        const auto x = [&](double hertz) { return static_cast<float>(std::clamp(mapping.ModelX(hertz), first, last)); };
         for (const OctaveBand& band : frame.bands) {
-            bars.push_back(BarSpan{x(band.lowHz), x(band.highHz), band.highHz - band.lowHz < frame.bandBinHz});
+            bars.push_back(BarSpan{x(band.lowHz), x(band.highHz), band.highHz - band.lowHz < mapping.BinHz()});
         }
         shownBars_.resize(bars.size());
         ClipBarSpans(bars, frame.shown, shownBars_);
         frame.shownBars = shownBars_;
 
-        BuildBarVertices(frame.values, shownBars_, frame.amplitude, frame.spectrumColor, frame.vertices);
+        BuildBarVertices(frame.line.values, shownBars_, frame.line.amplitude, frame.settings.spectrumColor, frame.vertices);
         frame.lineInBuffer = false;
         return StageResult::Continue;
     }

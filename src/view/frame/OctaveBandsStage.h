@@ -3,8 +3,8 @@
 // the bands of BandsPerOctave per octave (base ten, IEC 61260-1) whose mid-band frequencies lie
 // between the low frequency and the high one (half the sample rate for 0). From here on the frame's
 // values are the bands' (smoothed, held and drawn as they are), and frame.bands says which. The
-// bands are kept while the count, the ends, the rate and the FFT size stay. Without bands the
-// values pass untouched.
+// bands are made when the stage is prepared for a shape of frame. Without bands the values pass
+// untouched.
 #include <vector>
 
 #include "audio/OctaveBands.h"
@@ -14,39 +14,29 @@ namespace ondavix {
 
 class OctaveBandsStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
-        frame.bands = {};
-        if (frame.options.bandsPerOctave == 0) {
-            bands_.clear();
-            key_ = Key{};
-            return StageResult::Continue;
-        }
-        const int rate = frame.inputs.SampleRate();
-        const double binHz = rate / 2.0 / frame.fftSize;
-        const Key key{frame.options.bandsPerOctave, frame.options.lowFrequency, frame.options.highFrequency, binHz};
-        if (!(key == key_)) {
-            key_ = key;
-            const double nyquist = rate / 2.0;
-            const double high = frame.options.highFrequency > 0.0 ? std::min(frame.options.highFrequency, nyquist) : nyquist;
-            bands_ = OctaveBandsBetween(key.bandsPerOctave, frame.options.lowFrequency, high);
+    void Prepare(const FrameShape& shape) override {
+        active_ = shape.bandsPerOctave != 0;
+        binHz_ = shape.mapping.BinHz();
+        bands_.clear();
+        if (active_) {
+            bands_ = OctaveBandsBetween(shape.bandsPerOctave, shape.mapping.RangeLowHz(), shape.mapping.RangeHighHz());
         }
         values_.resize(bands_.size());
-        SumBandMagnitudes(frame.values, binHz, bands_, values_);
+    }
+
+    StageResult Process(LineFrame& frame) override {
+        frame.bands = {};
+        if (!active_) return StageResult::Continue;
+        SumBandMagnitudes(frame.values, binHz_, bands_, values_);
         frame.values = values_;
         frame.bands = bands_;
-        frame.bandBinHz = binHz;
+        frame.bandBinHz = binHz_;
         return StageResult::Continue;
     }
 
 private:
-    struct Key {
-        int bandsPerOctave = 0;
-        double lowHz = 0.0;
-        double highHz = 0.0;
-        double binHz = 0.0;
-        bool operator==(const Key&) const = default;
-    };
-    Key key_;
+    bool active_ = false;
+    double binHz_ = 0.0;
     std::vector<OctaveBand> bands_;
     std::vector<float> values_;
 };

@@ -8,9 +8,9 @@ namespace ondavix {
 
 class PeakHoldStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
-        if (frame.options.peakHold) {
-            peakHold_.Update(frame.values, frame.options.peakHoldMs, frame.options.peakFallDbPerSecond,
+    StageResult Process(LineFrame& frame) override {
+        if (frame.settings.options.peakHold) {
+            peakHold_.Update(frame.values, frame.settings.options.peakHoldMs, frame.settings.options.peakFallDbPerSecond,
                              frame.elapsedMs);
             frame.peaks = peakHold_.Peaks();
         } else {

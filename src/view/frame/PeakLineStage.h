@@ -1,8 +1,8 @@
 #pragma once
 // The held peaks as a second line in the peak colour, on the same axis as the line, when peak hold
 // is on; with bands, a cap on each bar as the bar is drawn (cut to the shown stretch), in a buffer
-// the size of the line's. Failing values were reported by the line itself, so the peaks' are
-// suppressed.
+// the size of the line's. Failing values were reported by the line itself: the peaks' are only
+// left out.
 #include <vector>
 
 #include "scene/ArgbColor.h"
@@ -14,17 +14,17 @@ namespace ondavix {
 
 class PeakLineStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
+    StageResult Process(LineFrame& frame) override {
         frame.drawing.peakLineBuilt = false;
-        if (!frame.options.peakHold) return StageResult::Continue;
+        if (!frame.settings.options.peakHold) return StageResult::Continue;
         if (vertices_.size() != frame.vertices.size()) vertices_.assign(frame.vertices.size(), TColorVertex{});
-        const TFourSingleArray colour = ArgbToFloats(frame.options.peakColor);
+        const TFourSingleArray colour = ArgbToFloats(frame.settings.options.peakColor);
         if (!frame.bands.empty()) {
             // A cap on each band's bar.
-            BuildBarCapVertices(frame.peaks, frame.shownBars, frame.amplitude, colour, vertices_);
+            BuildBarCapVertices(frame.line.peaks, frame.shownBars, frame.line.amplitude, colour, vertices_);
         } else {
-            BuildSpectrumVertices(frame.peaks, frame.amplitude, frame.spectrumColor, true, vertices_);
-            if (frame.axis) PlaceOnLogAxis(*frame.axis, vertices_);
+            BuildSpectrumVertices(frame.line.peaks, frame.line.amplitude, frame.settings.spectrumColor, vertices_);
+            if (const auto& axis = frame.shape.mapping.Axis()) PlaceOnLogAxis(*axis, vertices_);
             for (TColorVertex& vertex : vertices_) {
                 vertex.r = colour.r;
                 vertex.g = colour.g;

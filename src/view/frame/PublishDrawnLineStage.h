@@ -10,8 +10,9 @@ class PublishDrawnLineStage final : public FrameStage {
 public:
     explicit PublishDrawnLineStage(DrawnLine& drawn) : drawn_(drawn) {}
 
-    StageResult Run(LineFrame& frame) override {
-        drawn_.Publish(frame.values, frame.axis, frame.peaks, frame.bands, frame.fftSize);
+    StageResult Process(LineFrame& frame) override {
+        drawn_.Publish(frame.values, frame.shape.mapping.Axis(), frame.peaks, frame.bands, frame.fftSize,
+                       frame.shape.mapping);
         return StageResult::Continue;
     }
 

@@ -8,9 +8,9 @@ namespace ondavix {
 
 class SmoothingStage final : public FrameStage {
 public:
-    StageResult Run(LineFrame& frame) override {
-        if (frame.options.Smoothing()) {
-            smoothing_.Apply(frame.values, frame.options.attackMs, frame.options.releaseMs, frame.elapsedMs);
+    StageResult Process(LineFrame& frame) override {
+        if (frame.settings.options.Smoothing()) {
+            smoothing_.Apply(frame.values, frame.settings.options.attackMs, frame.settings.options.releaseMs, frame.elapsedMs);
         } else {
             smoothing_.Reset();
         }

@@ -22,7 +22,7 @@ class SourceValuesStage final : public FrameStage {
 public:
     explicit SourceValuesStage(const DrawnLine& drawn) : drawn_(drawn) {}
 
-    StageResult Run(LineFrame& frame) override {
+    StageResult Process(LineFrame& frame) override {
         std::fill(frame.values.begin(), frame.values.end(), 0.0f);
         if (frame.inputs.FetchValues(frame.values) == FetchResult::Skip) return RedrawForNewOptions(frame);
         if (frame.inputs.FftSize() != frame.fftSize) return StageResult::EndFrame;
@@ -33,11 +33,12 @@ private:
     StageResult RedrawForNewOptions(LineFrame& frame) {
         const std::optional<ViewOptions>& builtWith = frame.drawing.builtWith;
         if (!builtWith || frame.inputs.FftSize() != frame.fftSize) return StageResult::EndFrame;
+        const FrameSettings settings = frame.inputs.Settings();
         // Bars are cut to the stretch zoom and scroll show: another stretch cuts them anew.
         const bool sameStretch = frame.drawing.bars.empty() ||
-                                 ShownLineStretch(frame.fftSize, frame.inputs.Zoom(), frame.inputs.Scroll()) ==
+                                 ShownLineStretch(frame.fftSize, settings.zoom, settings.scroll) ==
                                      frame.drawing.builtShown;
-        if (frame.inputs.Options() == *builtWith && sameStretch) return StageResult::EndFrame;
+        if (settings.options == *builtWith && sameStretch) return StageResult::EndFrame;
         const bool copied = drawn_.ReadSource([&frame](std::span<const float> values) {
             if (values.size() != frame.values.size()) return false;
             std::copy(values.begin(), values.end(), frame.values.begin());

@@ -87,12 +87,12 @@ int main(int argc, char** argv)
         };
         const double fetchMicros = CpuMicrosPerCall(secondsPerFigure, [&](long) { fetch(); });
         const double vertices =
-            CpuMicrosPerCall(secondsPerFigure, [&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); });
+            CpuMicrosPerCall(secondsPerFigure, [&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, vertexes); });
         const double copy = CpuMicrosPerCall(secondsPerFigure, [&](long) { std::memcpy(gpuSide.data(), vertexes.data(), bytes); });
         // As a frame builds the plain line: straight into the buffer the GPU reads.
         const double line = CpuMicrosPerCall(secondsPerFigure, [&](long) {
             fetch();
-            BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, gpuSide);
+            BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, gpuSide);
         });
         // The floor: the same bytes written, from a block that changes as a frame's would.
         const double floor = CpuMicrosPerCall(secondsPerFigure, [&](long call) {
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
                 continue;
             }
             const double micros = CpuMicrosPerCall(secondsPerFigure,
-                [&](long) { BuildSpectrumVertices(kind, values, 1.0, kSpectrumYellowRed, false, vertexes); });
+                [&](long) { BuildSpectrumVertices(kind, values, 1.0, kSpectrumYellowRed, vertexes); });
             std::printf("vertices-by-kind %8u %-14s %12.2f\n", size, KindWord(kind), micros);
         }
     }

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FloatBits.h"
-#include "base/OndavixError.h"
 #include "scene/FrequencyLineMesh.h"
 
 namespace ondavix {
@@ -22,11 +22,14 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 struct Line {
     std::vector<TColorVertex> vertices;
     std::size_t written;
+    std::optional<std::size_t> firstFailing;
 };
 
-Line Build(const std::vector<float>& values, double amplitude, std::uint8_t scheme, bool suppress = false) {
-    Line line{std::vector<TColorVertex>(values.empty() ? 0 : values.size() - 1), 0};
-    line.written = BuildSpectrumVertices(values, amplitude, scheme, suppress, line.vertices);
+Line Build(const std::vector<float>& values, double amplitude, std::uint8_t scheme) {
+    Line line{std::vector<TColorVertex>(values.empty() ? 0 : values.size() - 1), 0, std::nullopt};
+    const SpectrumLineBuild built = BuildSpectrumVertices(values, amplitude, scheme, line.vertices);
+    line.written = built.written;
+    line.firstFailing = built.firstFailing;
     return line;
 }
 
@@ -107,40 +110,40 @@ struct FailureCase {
     const char* name;
     std::vector<float> values;
     double amplitude;
+    std::size_t firstFailing; // the value whose vertex fails first
 };
 
 const FailureCase kFailures[] = {
-    {"negative value", {0.0f, 1.0f, -1.0f, 16.0f}, 1.0},
-    {"negative amplitude", {0.0f, 1.0f, 16.0f}, -1.0},
-    {"height beyond float", {0.0f, 1.0f, 3e38f, 16.0f}, 1e120},
+    {"negative value", {0.0f, 1.0f, -1.0f, 16.0f}, 1.0, 2},
+    {"negative amplitude", {0.0f, 1.0f, 16.0f}, -1.0, 1},
+    {"height beyond float", {0.0f, 1.0f, 3e38f, 16.0f}, 1e120, 2},
 };
 
-TEST(BuildSpectrumVertices, FailingVertexThrowsUnlessSuppressed) {
+// Whether a failing vertex fails the frame is the view's to say (LineVerticesStage); the line says
+// which value failed first.
+TEST(BuildSpectrumVertices, FailingVertexIsReportedByItsValue) {
     for (const FailureCase& c : kFailures) {
         SCOPED_TRACE(c.name);
-        try {
-            Build(c.values, c.amplitude, kSpectrumYellowRed);
-            ADD_FAILURE() << "no exception";
-        } catch (const OndavixError& e) {
-            EXPECT_EQ(std::string(e.what()), "Error: Exception: Create FFT vertexes");
-        }
+        EXPECT_EQ(Build(c.values, c.amplitude, kSpectrumYellowRed).firstFailing, c.firstFailing);
     }
+    EXPECT_EQ(Build({0.0f, 1.0f, 16.0f}, 1.0, kSpectrumYellowRed).firstFailing, std::nullopt);
+    EXPECT_EQ(Build({0.0f, kNaN, kInf}, 1.0, kSpectrumYellowRed).firstFailing, std::nullopt) << "no failure";
 }
 
-TEST(BuildSpectrumVertices, SuppressedFailuresCloseTheGapAndRepeatTheLastVertex) {
+TEST(BuildSpectrumVertices, FailuresCloseTheGapAndRepeatTheLastVertex) {
     // Value 2 fails: vertex for value 3 moves up into its slot, the last slot repeats it.
-    const Line line = Build({0.0f, 1.0f, -1.0f, 16.0f}, 1.0, kSpectrumYellowRed, true);
+    const Line line = Build({0.0f, 1.0f, -1.0f, 16.0f}, 1.0, kSpectrumYellowRed);
     ASSERT_EQ(line.written, 2u);
     EXPECT_EQ(line.vertices[0].y, 0.75f);
     EXPECT_EQ(line.vertices[1].y, 1.5f);
     EXPECT_EQ(line.vertices[1].x, 3.0f * SpectrumXStep(4));
     EXPECT_TRUE(SameVertex(line.vertices[2], line.vertices[1]));
 
-    const Line overflow = Build({0.0f, 1.0f, 3e38f, 16.0f}, 1e120, kSpectrumYellowRed, true);
+    const Line overflow = Build({0.0f, 1.0f, 3e38f, 16.0f}, 1e120, kSpectrumYellowRed);
     EXPECT_EQ(overflow.written, 2u);
 
     // Every vertex fails: nothing written, the slots are zero.
-    const Line none = Build({5.0f, 1.0f, 16.0f}, -1.0, kSpectrumBlueRed, true);
+    const Line none = Build({5.0f, 1.0f, 16.0f}, -1.0, kSpectrumBlueRed);
     EXPECT_EQ(none.written, 0u);
     for (const TColorVertex& v : none.vertices) {
         EXPECT_TRUE(SameVertex(v, TColorVertex{}));
@@ -173,11 +176,11 @@ TEST(BuildSpectrumVertices, NeverWritesBeyondTheOutputSpan) {
     const std::vector<float> values{0.0f, 1.0f, 16.0f, 81.0f};
     std::vector<TColorVertex> storage(4, TColorVertex{9, 9, 9, 9, 9, 9, 9});
     const std::span<TColorVertex> two(storage.data(), 2);
-    EXPECT_EQ(BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, two), 2u);
+    EXPECT_EQ(BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, two).written, 2u);
     EXPECT_EQ(storage[1].y, 1.5f);
     EXPECT_EQ(storage[2].x, 9.0f);
 
-    EXPECT_EQ(BuildSpectrumVertices({}, 1.0, kSpectrumYellowRed, false, two), 0u);
+    EXPECT_EQ(BuildSpectrumVertices({}, 1.0, kSpectrumYellowRed, two).written, 0u);
     EXPECT_TRUE(SameVertex(storage[0], TColorVertex{}));
 }
 

@@ -85,9 +85,10 @@ float XStep(std::uint32_t fftSize) {
     return fftSize == 0 ? 0.0f : NarrowToFloat(2048.0 / static_cast<double>(fftSize) * 0.9175);
 }
 
-std::size_t BuildSpectrumVertices(std::span<const float> values, double storedAmplitude, std::uint8_t spectrumColor,
-                                  bool suppressErrors, std::span<TColorVertex> out) {
+SpectrumLineBuild BuildSpectrumVertices(std::span<const float> values, double storedAmplitude,
+                                        std::uint8_t spectrumColor, std::span<TColorVertex> out) {
     std::size_t written = 0;
+    std::optional<std::size_t> firstFailing;
     const bool knownScheme = spectrumColor == kSpectrumYellowRed || spectrumColor == kSpectrumBlueRed;
     if (knownScheme && !values.empty()) {
         const float xStep = XStep(static_cast<std::uint32_t>(values.size()));
@@ -98,17 +99,29 @@ std::size_t BuildSpectrumVertices(std::span<const float> values, double storedAm
                 LineVertex(i, values[i], amplitudeFactor, amplitudeNegative, xStep, spectrumColor);
             if (vertex) {
                 out[written++] = *vertex;
-            } else if (!suppressErrors) {
-                throw OndavixError("Error: Exception: Create FFT vertexes");
+            } else if (!firstFailing) {
+                firstFailing = i;
             }
         }
     }
     const TColorVertex filler = written > 0 ? out[written - 1] : TColorVertex{};
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(written), out.end(), filler);
-    return written;
+    return SpectrumLineBuild{written, firstFailing};
 }
 
 } // namespace reference
+
+// The view's policy for a failing vertex, as LineVerticesStage applies it: the frame fails unless
+// errors are suppressed.
+template <typename Builder>
+auto WithErrorPolicy(Builder build) {
+    return [build](std::span<const float> values, double amplitude, std::uint8_t scheme, bool suppress,
+                   std::span<TColorVertex> out) {
+        const SpectrumLineBuild built = build(values, amplitude, scheme, out);
+        if (built.firstFailing && !suppress) throw OndavixError("Error: Exception: Create FFT vertexes");
+        return built.written;
+    };
+}
 
 // ---- Running both. ---------------------------------------------------------------------------
 
@@ -161,10 +174,14 @@ struct Frame {
 // Every combination of amplitude, scheme, error mode and output size, for one frame, the builder
 // taking blocks of the given kind; returns how many mismatched, each reported.
 int CompareAllWays(WideBlockKind kind, const Frame& frame, const std::vector<double>& amplitudes) {
-    const auto build = [kind](std::span<const float> values, double amplitude, std::uint8_t scheme, bool suppress,
-                              std::span<TColorVertex> out) {
-        return BuildSpectrumVertices(kind, values, amplitude, scheme, suppress, out);
-    };
+    const auto build = WithErrorPolicy([kind](std::span<const float> values, double amplitude, std::uint8_t scheme,
+                                              std::span<TColorVertex> out) {
+        return BuildSpectrumVertices(kind, values, amplitude, scheme, out);
+    });
+    const auto referenceBuild = WithErrorPolicy([](std::span<const float> values, double amplitude, std::uint8_t scheme,
+                                              std::span<TColorVertex> out) {
+        return reference::BuildSpectrumVertices(values, amplitude, scheme, out);
+    });
     int mismatches = 0;
     const std::size_t vertices = frame.values.empty() ? 0 : frame.values.size() - 1;
     // Exactly the line, a few slots short (the end dropped mid-block), a few over (filled).
@@ -174,7 +191,7 @@ int CompareAllWays(WideBlockKind kind, const Frame& frame, const std::vector<dou
             for (const bool suppress : {false, true}) {
                 for (const std::size_t slots : slotCounts) {
                     const Outcome want =
-                        Run(reference::BuildSpectrumVertices, frame.values, amplitude, scheme, suppress, slots);
+                        Run(referenceBuild, frame.values, amplitude, scheme, suppress, slots);
                     const Outcome got = Run(build, frame.values, amplitude, scheme, suppress, slots);
                     if (want.bytes != got.bytes || want.written != got.written || want.error != got.error) {
                         ++mismatches;

@@ -58,7 +58,7 @@ TEST(LogFrequencyAxis, PlacesEachVertexAtItsValuesFrequency) {
     const LogFrequencyAxis axis = Axis();
     std::vector<float> values(2048, 0.0f);
     std::vector<TColorVertex> vertices(2047);
-    BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertices);
+    BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, vertices);
     PlaceOnLogAxis(axis, vertices);
     // Vertex v holds value v + 1.
     for (const std::size_t value : {2u, 93u, 1000u, 2046u}) {

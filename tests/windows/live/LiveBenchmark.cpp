@@ -161,7 +161,7 @@ void BenchmarkLine(IRenderer& renderer, std::uint32_t fftSize, const BassApi& no
     const Figure fetchFigure = Measure([&](long) { fetch(); });
     PrintFigure("fetch (zero + callback)", fetchFigure);
     const Figure verticesFigure =
-        Measure([&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, vertexes); });
+        Measure([&](long) { BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, vertexes); });
     PrintFigure("vertices", verticesFigure);
     // The block's upload is what a frame with the logarithmic axis or history adds; the plain line
     // is built straight into the mapped buffer, as the whole line below does.
@@ -170,7 +170,7 @@ void BenchmarkLine(IRenderer& renderer, std::uint32_t fftSize, const BassApi& no
     const Figure wholeFigure = Measure([&](long) {
         fetch();
         renderer.FillDynamicVertexBuffer(*buffer, vertexes.size(), [&](std::span<TColorVertex> mapped) {
-            BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, false, mapped);
+            BuildSpectrumVertices(values, 1.0, kSpectrumYellowRed, mapped);
         });
     });
     PrintFigure("whole line", wholeFigure);
@@ -576,7 +576,7 @@ private:
         line_.resize(2047);
         std::vector<float> frame(2048);
         MovingFrame(nullptr, frame.data(), 2048);
-        BuildSpectrumVertices(frame, 1.0, kSpectrumYellowRed, false, line_);
+        BuildSpectrumVertices(frame, 1.0, kSpectrumYellowRed, line_);
         grid_ = CreateBuffer(grid.data(), grid.size(), false);
         lineBuffer_ = CreateBuffer(line_.data(), line_.size(), true);
         if (!grid_ || !lineBuffer_) return false;

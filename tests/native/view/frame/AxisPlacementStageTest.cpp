@@ -24,11 +24,11 @@ TEST_P(AxisPlacementStageTest, MovesTheLineInTheBlockToItsPlacesOnTheAxis) {
     StageBench bench;
     for (std::size_t v = 0; v < bench.vertices.size(); ++v) bench.vertices[v].x = static_cast<float>(v + 1) * kXStep8;
     bench.vertices[6].x = 0.0f; // a filler vertex of value 0
+    if (c.logAxis) bench.UseLogAxis();
     LineFrame frame = bench.Frame();
-    if (c.logAxis) frame.axis = LogFrequencyAxis{100, 1600, 100, 8};
     frame.lineInBuffer = c.lineInBuffer;
 
-    EXPECT_EQ(AxisPlacementStage().Run(frame), StageResult::Continue);
+    EXPECT_EQ(bench.Run(AxisPlacementStage(), frame), StageResult::Continue);
     EXPECT_FLOAT_EQ(bench.vertices[0].x, c.expectedX[0]);
     EXPECT_FLOAT_EQ(bench.vertices[1].x, c.expectedX[1]);
     EXPECT_FLOAT_EQ(bench.vertices[3].x, c.expectedX[2]);

@@ -29,7 +29,7 @@ TEST_P(ElapsedTimeStageTest, GivesTheTimeSinceThePreviousLineUpToASecond) {
     LineFrame frame = bench.Frame();
     for (const double ms : c.clockMs) {
         nowMs = ms;
-        ASSERT_EQ(stage.Run(frame), StageResult::Continue);
+        ASSERT_EQ(bench.Run(stage, frame), StageResult::Continue);
     }
     EXPECT_NEAR(frame.elapsedMs, c.expectedMs, 1e-6);
 }

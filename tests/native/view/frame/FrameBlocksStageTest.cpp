@@ -20,13 +20,13 @@ TEST_P(FrameBlocksStageTest, HoldsAValueForEachBinAndAVertexForEachButTheFirst) 
     FrameBlocksStage stage;
     bench.inputs.fftSize = c.firstSize;
     LineFrame first = bench.Frame();
-    ASSERT_EQ(stage.Run(first), StageResult::Continue);
+    ASSERT_EQ(bench.Run(stage, first), StageResult::Continue);
     EXPECT_EQ(first.values.size(), c.firstSize);
     EXPECT_EQ(first.vertices.size(), c.firstSize - 1);
 
     bench.inputs.fftSize = c.secondSize;
     LineFrame second = bench.Frame();
-    ASSERT_EQ(stage.Run(second), StageResult::Continue);
+    ASSERT_EQ(bench.Run(stage, second), StageResult::Continue);
     EXPECT_EQ(second.values.size(), c.secondSize);
     EXPECT_EQ(second.vertices.size(), c.secondSize - 1);
     EXPECT_EQ(second.values.data() == first.values.data() && second.vertices.data() == first.vertices.data(),

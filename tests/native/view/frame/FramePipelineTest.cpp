@@ -146,3 +146,42 @@ TEST(FramePipelineBands, BandsAreDrawnAsBarsWithCapsAndPublishedOnePerBand) {
 
 } // namespace
 } // namespace ondavix::fakes
+
+namespace ondavix::fakes {
+namespace {
+
+// A frame takes the view's settings and its sample rate once each, after the fetch (so that a
+// host's handler that changes them during the fetch is drawn at once), however many stages read
+// them: weighting, bands and the logarithmic axis all stand on the one rate. A frame whose source
+// has nothing new looks at the settings once to see whether the options changed, and takes no rate.
+TEST(FramePipelineSettings, TheSettingsAndTheRateAreTakenOncePerFrame) {
+    StageBench bench;
+    bench.inputs.sampleRate = 16000;
+    bench.inputs.source = {0, 0, 0, 0, 1, 0, 0, 0};
+    bench.inputs.options.weighting = FrequencyWeighting::A;
+    bench.inputs.options.scale = FrequencyScale::Logarithmic;
+    bench.inputs.options.lowFrequency = 100.0;
+    bench.inputs.options.bandsPerOctave = 1;
+    FramePipeline pipeline;
+    const auto run = [&] { pipeline.Run(bench.inputs, bench.device, FrameBuffers{bench.line, bench.peak, bench.history}); };
+    run();
+    EXPECT_EQ(bench.inputs.settingsTaken, 1);
+    EXPECT_EQ(bench.inputs.sampleRateTaken, 1);
+    // Octave bands of 125 Hz to 8 kHz on the axis from 100 Hz to 8 kHz.
+    EXPECT_EQ(pipeline.Drawing().bars.size(), 7u);
+
+    bench.inputs.duringFetch = [&] { bench.inputs.options.bandsPerOctave = 0; };
+    run();
+    EXPECT_EQ(bench.inputs.settingsTaken, 2);
+    EXPECT_EQ(bench.inputs.sampleRateTaken, 2);
+    EXPECT_TRUE(pipeline.Drawing().bars.empty()) << "the options as the handler left them";
+
+    bench.inputs.duringFetch = nullptr;
+    bench.inputs.result = FetchResult::Skip;
+    run();
+    EXPECT_EQ(bench.inputs.settingsTaken, 3);
+    EXPECT_EQ(bench.inputs.sampleRateTaken, 2);
+}
+
+} // namespace
+} // namespace ondavix::fakes

@@ -28,12 +28,12 @@ TEST_P(FrameSettingsStageTest, TakesTheViewsSettingsAsTheyAreNow) {
     bench.inputs.options.scale = c.scale;
     bench.inputs.options.historyLines = c.historyLines;
 
-    EXPECT_EQ(FrameSettingsStage().Run(frame), StageResult::Continue);
-    EXPECT_EQ(frame.amplitude, c.amplitude);
-    EXPECT_EQ(frame.spectrumColor, c.spectrumColor);
-    EXPECT_EQ(frame.suppressErrors, c.suppressErrors);
-    EXPECT_EQ(frame.options.scale, c.scale);
-    EXPECT_EQ(frame.options.historyLines, c.historyLines);
+    EXPECT_EQ(bench.Run(FrameSettingsStage(), frame), StageResult::Continue);
+    EXPECT_EQ(frame.settings.amplitude, c.amplitude);
+    EXPECT_EQ(frame.settings.spectrumColor, c.spectrumColor);
+    EXPECT_EQ(frame.settings.suppressErrors, c.suppressErrors);
+    EXPECT_EQ(frame.settings.options.scale, c.scale);
+    EXPECT_EQ(frame.settings.options.historyLines, c.historyLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, FrameSettingsStageTest,

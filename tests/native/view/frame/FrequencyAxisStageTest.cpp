@@ -28,8 +28,8 @@ TEST_P(FrequencyAxisStageTest, PutsTheLineOnTheAxisItCanBeDrawnOn) {
     bench.drawing.lineAxis = LogFrequencyAxis{1, 2, 3, 4}; // an earlier frame's
     LineFrame frame = bench.Frame();
 
-    EXPECT_EQ(FrequencyAxisStage().Run(frame), StageResult::Continue);
-    EXPECT_EQ(frame.axis, c.expected);
+    EXPECT_EQ(bench.Run(FrequencyAxisStage(), frame), StageResult::Continue);
+    EXPECT_EQ(frame.shape.mapping.Axis(), c.expected);
     EXPECT_EQ(bench.drawing.lineAxis, c.expected);
 }
 

@@ -32,9 +32,10 @@ TEST_P(HistoryLineStageTest, WritesEachLineIntoTheNextSlotOfTheRing) {
     HistoryLineStage stage;
     for (const HistoryFrame& f : c.frames) {
         bench.inputs.options.historyLines = f.historyLines;
+        bench.inputs.options.scale = f.logAxis ? FrequencyScale::Logarithmic : FrequencyScale::Linear;
+        if (f.logAxis) bench.UseLogAxis();
         LineFrame frame = bench.Frame();
-        if (f.logAxis) frame.axis = LogFrequencyAxis{100, 1600, 100, 8};
-        ASSERT_EQ(stage.Run(frame), StageResult::Continue);
+        ASSERT_EQ(bench.Run(stage, frame), StageResult::Continue);
     }
     EXPECT_EQ(bench.Ops(), c.ops);
     EXPECT_EQ(bench.history != nullptr, c.ringAfter);

@@ -44,7 +44,7 @@ TEST_P(LevelGainStageTest, EachValueTakesTheGainOfItsBinsFrequency) {
         SCOPED_TRACE(run);
         std::vector<float> source = bench.values;
         LineFrame frame = bench.Frame();
-        ASSERT_EQ(stage.Run(frame), StageResult::Continue);
+        ASSERT_EQ(bench.Run(stage, frame), StageResult::Continue);
         if (c.weighting != FrequencyWeighting::None) {
             EXPECT_EQ(bench.values[0], 0.0f) << "A and C reject the constant part";
         }
@@ -74,12 +74,12 @@ TEST(LevelGainStageDefaults, TheDefaultsLeaveEveryValue) {
     bench.inputs.options.weighting = FrequencyWeighting::A;
     {
         LineFrame frame = bench.Frame();
-        stage.Run(frame);
+        bench.Run(stage, frame);
     }
     bench.values = before;
     bench.inputs.options.weighting = FrequencyWeighting::None;
     LineFrame frame = bench.Frame();
-    ASSERT_EQ(stage.Run(frame), StageResult::Continue);
+    ASSERT_EQ(bench.Run(stage, frame), StageResult::Continue);
     EXPECT_EQ(std::memcmp(bench.values.data(), before.data(), before.size() * sizeof(float)), 0);
 }
 

@@ -38,11 +38,11 @@ TEST_P(LevelHeightStageTest, LevelsStandBetweenTheBaseLineAndTheTop) {
     LineFrame frame = bench.Frame();
     frame.peaks = peaks;
     LevelHeightStage heights;
-    ASSERT_EQ(heights.Run(frame), StageResult::Continue);
-    ASSERT_EQ(LineVerticesStage().Run(frame), StageResult::Continue);
+    ASSERT_EQ(bench.Run(heights, frame), StageResult::Continue);
+    ASSERT_EQ(bench.Run(LineVerticesStage(), frame), StageResult::Continue);
     for (std::size_t v = 0; v < 7; ++v) EXPECT_NEAR(bench.vertices[v].y, c.heights[v], 2e-6) << v;
     // The peaks likewise: 0 dB.
-    const float peakHeight = static_cast<float>(0.75 * std::pow(frame.peaks[3], 0.25));
+    const float peakHeight = static_cast<float>(0.75 * std::pow(frame.line.peaks[3], 0.25));
     EXPECT_NEAR(peakHeight, (0.0 - c.minDb) / (c.maxDb - c.minDb), 2e-6);
     // The values themselves stay, for the value under the mouse.
     EXPECT_EQ(bench.values, c.values);
@@ -88,8 +88,8 @@ TEST(LevelHeightStageFailingValues, ValuesThatAreNoMagnitudeFailAsOnTheLinearSca
             LevelHeightStage heights; // holds the heights the frame's values point to
             std::string error;
             try {
-                heights.Run(frame);
-                LineVerticesStage().Run(frame);
+                bench.Run(heights, frame);
+                bench.Run(LineVerticesStage(), frame);
             } catch (const OndavixError& e) {
                 error = e.what();
             }
@@ -109,9 +109,9 @@ TEST(LevelHeightStageLinear, TheLinearScaleLeavesTheFrameAsItIs) {
     bench.values = {0, 1, 16, 0.0625f, 0, 0, 0, 0};
     bench.inputs.amplitude = 16.0;
     LineFrame frame = bench.Frame();
-    LevelHeightStage().Run(frame);
-    EXPECT_EQ(frame.values.data(), bench.values.data());
-    EXPECT_EQ(frame.amplitude, 16.0);
+    bench.Run(LevelHeightStage(), frame);
+    EXPECT_EQ(frame.line.values.data(), bench.values.data());
+    EXPECT_EQ(frame.line.amplitude, 16.0);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST_P(LineUploadStageTest, WritesTheBlockToTheLinesBufferOrMakesIt) {
 
     std::string error;
     try {
-        EXPECT_EQ(LineUploadStage().Run(frame), StageResult::Continue);
+        EXPECT_EQ(bench.Run(LineUploadStage(), frame), StageResult::Continue);
     } catch (const OndavixError& e) {
         error = e.what();
     }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/OndavixError.h"
+
 #include "StageBench.h"
 #include "view/frame/LineVerticesStage.h"
 
@@ -46,10 +50,10 @@ TEST_P(LineVerticesStageTest, BuildsThePlainLineInItsBufferAndAnyOtherInTheBlock
     bench.log.failMap = c.mapFails;
     bench.values = kValues;
     bench.inputs.options.historyLines = c.historyLines;
+    if (c.logAxis) bench.UseLogAxis();
     LineFrame frame = bench.Frame();
-    if (c.logAxis) frame.axis = LogFrequencyAxis{100, 1600, 100, 8};
 
-    EXPECT_EQ(LineVerticesStage().Run(frame), StageResult::Continue);
+    EXPECT_EQ(bench.Run(LineVerticesStage(), frame), StageResult::Continue);
     EXPECT_EQ(frame.lineInBuffer, c.intoBuffer);
     EXPECT_EQ(bench.Ops(), c.ops);
     if (c.intoBuffer && !c.mapFails) {
@@ -68,6 +72,43 @@ INSTANTIATE_TEST_SUITE_P(
                       VerticesCase{"LogarithmicAxis", true, true, 0, false, false, {}},
                       VerticesCase{"History", true, false, 4, false, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value that is no magnitude fails the frame with the line's error unless errors are suppressed;
+// with errors suppressed its vertex is left out and the vertices after it move up.
+TEST(LineVerticesStageErrors, AFailingVertexFailsTheFrameUnlessErrorsAreSuppressed) {
+    struct Case {
+        const char* name;
+        std::vector<float> values;
+        double amplitude;
+    };
+    const Case cases[] = {
+        {"negative value", {0.0f, 1.0f, -1.0f, 16.0f}, 1.0},
+        {"negative amplitude", {0.0f, 1.0f, 16.0f}, -1.0},
+        {"height beyond float", {0.0f, 1.0f, 3e38f, 16.0f}, 1e120},
+    };
+    for (const Case& c : cases) {
+        for (const bool suppress : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (suppress ? ", suppressed" : ""));
+            StageBench bench;
+            bench.inputs.amplitude = c.amplitude;
+            bench.inputs.suppressErrors = suppress;
+            bench.values = c.values;
+            LineFrame frame = bench.Frame();
+            std::string error;
+            try {
+                bench.Run(LineVerticesStage(), frame);
+            } catch (const OndavixError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, suppress ? "" : "Error: Exception: Create FFT vertexes");
+            if (suppress && c.amplitude == 1.0) {
+                // Value 3 (16: y 1.5) moves up into the failing value's slot, at its own x.
+                EXPECT_FLOAT_EQ(bench.vertices[1].y, 1.5f);
+                EXPECT_FLOAT_EQ(bench.vertices[1].x, 3 * 2048.0f / 4 * 0.9175f);
+            }
+        }
+    }
+}
 
 } // namespace
 } // namespace ondavix::fakes

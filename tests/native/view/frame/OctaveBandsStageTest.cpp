@@ -21,7 +21,7 @@ TEST(OctaveBandsStageTest, WhiteBinsBecomeOctaveBandsRisingThreeDbEach) {
     bench.values.assign(8192, 1.0f);
     LineFrame frame = bench.Frame();
     OctaveBandsStage stage;
-    ASSERT_EQ(stage.Run(frame), StageResult::Continue);
+    ASSERT_EQ(bench.Run(stage, frame), StageResult::Continue);
     ASSERT_EQ(frame.bands.size(), 9u);
     ASSERT_EQ(frame.values.size(), 9u);
     EXPECT_DOUBLE_EQ(frame.bandBinHz, 44100.0 / 2 / 8192);
@@ -35,7 +35,7 @@ TEST(OctaveBandsStageTest, WhiteBinsBecomeOctaveBandsRisingThreeDbEach) {
     bench.inputs.options.highFrequency = 4000.0;
     bench.values.assign(8192, 1.0f);
     LineFrame capped = bench.Frame();
-    stage.Run(capped);
+    bench.Run(stage, capped);
     EXPECT_EQ(capped.bands.size(), 8u);
 }
 
@@ -43,7 +43,7 @@ TEST(OctaveBandsStageTest, WithoutBandsTheValuesStayBins) {
     StageBench bench;
     bench.values = {0, 1, 2, 3, 4, 5, 6, 7};
     LineFrame frame = bench.Frame();
-    ASSERT_EQ(OctaveBandsStage().Run(frame), StageResult::Continue);
+    ASSERT_EQ(bench.Run(OctaveBandsStage(), frame), StageResult::Continue);
     EXPECT_TRUE(frame.bands.empty());
     EXPECT_EQ(frame.values.data(), bench.values.data());
     EXPECT_EQ(bench.values[7], 7.0f);

@@ -37,7 +37,7 @@ TEST_P(PeakHoldStageTest, HandsOnTheHeldPeaksWhileTheOptionsAskForThem) {
         bench.inputs.options.peakHold = f.peakHold;
         LineFrame frame = bench.Frame();
         frame.elapsedMs = f.elapsedMs;
-        ASSERT_EQ(stage.Run(frame), StageResult::Continue);
+        ASSERT_EQ(bench.Run(stage, frame), StageResult::Continue);
         peaks.assign(frame.peaks.begin(), frame.peaks.end());
     }
     if (std::isnan(c.expected)) {

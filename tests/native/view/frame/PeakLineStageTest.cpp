@@ -30,11 +30,11 @@ TEST_P(PeakLineStageTest, BuildsThePeaksAsALineInThePeakColour) {
     bench.drawing.peakLineBuilt = true; // an earlier frame's
     bench.inputs.options.peakHold = c.peakHold;
     bench.inputs.options.peakColor = 0xFF00FF00u;
+    if (c.logAxis) bench.UseLogAxis();
     LineFrame frame = bench.Frame();
-    if (c.peakHold) frame.peaks = kPeaks;
-    if (c.logAxis) frame.axis = LogFrequencyAxis{100, 1600, 100, 8};
+    if (c.peakHold) frame.line.peaks = kPeaks;
 
-    EXPECT_EQ(PeakLineStage().Run(frame), StageResult::Continue);
+    EXPECT_EQ(bench.Run(PeakLineStage(), frame), StageResult::Continue);
     EXPECT_EQ(bench.Ops(), c.ops);
     EXPECT_EQ(bench.drawing.peakLineBuilt, c.built);
     if (!c.built) return;

@@ -31,7 +31,7 @@ TEST_P(SmoothingStageTest, SmoothsTheValuesWhileTheOptionsAskForIt) {
         bench.inputs.options.releaseMs = f.smoothing ? 300.0 : 0.0;
         LineFrame frame = bench.Frame();
         frame.elapsedMs = 10.0;
-        ASSERT_EQ(stage.Run(frame), StageResult::Continue);
+        ASSERT_EQ(bench.Run(stage, frame), StageResult::Continue);
     }
     for (const float value : bench.values) EXPECT_NEAR(value, c.expected, 1e-6);
 }

@@ -27,7 +27,7 @@ TEST_P(SourceValuesStageTest, TakesTheSourcesValuesOverZerosOrEndsTheFrame) {
     LineFrame frame = bench.Frame();
 
     const DrawnLine drawn;
-    EXPECT_EQ(SourceValuesStage(drawn).Run(frame), c.expected);
+    EXPECT_EQ(bench.Run(SourceValuesStage(drawn), frame), c.expected);
     EXPECT_EQ(bench.inputs.valuesAtFetch, std::vector<float>(8, 0.0f));
     EXPECT_EQ(bench.values, c.values);
 }
@@ -56,7 +56,7 @@ TEST(SourceValuesStageOptions, OptionsChangedWhileTheSourceSkipsAreDrawnFromTheL
     bench.inputs.result = FetchResult::GoOn;
     {
         LineFrame frame = bench.Frame();
-        ASSERT_EQ(stage.Run(frame), StageResult::Continue);
+        ASSERT_EQ(bench.Run(stage, frame), StageResult::Continue);
     }
     bench.drawing.builtWith = bench.inputs.options; // as the settings stage after it writes down
     const std::vector<float> lastDrawn{0.25f, 0.5f, 0.75f, 1, 0, 0, 0, 0}; // after the value stages
@@ -78,7 +78,7 @@ TEST(SourceValuesStageOptions, OptionsChangedWhileTheSourceSkipsAreDrawnFromTheL
         SCOPED_TRACE(step.name);
         step.change(bench.inputs.options);
         LineFrame frame = bench.Frame();
-        EXPECT_EQ(stage.Run(frame), step.expected);
+        EXPECT_EQ(bench.Run(stage, frame), step.expected);
         if (step.expected == StageResult::Continue) {
             EXPECT_EQ(bench.values, lastDrawn);
             bench.drawing.builtWith = bench.inputs.options;

@@ -3,10 +3,11 @@
 // that writes down its calls, the view's three buffers and what the frames built for drawing.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "../fakes/FakeRenderer.h"
-#include "view/frame/LineFrame.h"
+#include "view/frame/FrameStage.h"
 
 namespace ondavix::fakes {
 
@@ -32,13 +33,16 @@ public:
         if (duringFetch) duringFetch();
         return result;
     }
-    ViewOptions Options() const override { return options; }
-    int SampleRate() const override { return sampleRate; }
-    double Amplitude() const override { return amplitude; }
-    std::uint8_t SpectrumColor() const override { return spectrumColor; }
-    bool SuppressErrors() const override { return suppressErrors; }
-    double Zoom() const override { return zoom; }
-    double Scroll() const override { return scroll; }
+    FrameSettings Settings() const override {
+        ++settingsTaken;
+        return FrameSettings{options, amplitude, spectrumColor, suppressErrors, zoom, scroll};
+    }
+    int SampleRate() const override {
+        ++sampleRateTaken;
+        return sampleRate;
+    }
+    mutable int settingsTaken = 0;   // how often the frame asked for the settings
+    mutable int sampleRateTaken = 0; // and for the sample rate
 };
 
 struct StageBench {
@@ -50,18 +54,40 @@ struct StageBench {
     std::vector<float> values = std::vector<float>(8, 0.0f);
     std::vector<TColorVertex> vertices = std::vector<TColorVertex>(7);
 
-    // A frame as the stages before the one under test leave it: the inputs' settings taken.
+    // A frame as the stages before the one under test leave it: the inputs' settings taken, the
+    // values and their heights (as on the linear scale) in the bench's blocks.
     LineFrame Frame() {
         LineFrame frame{inputs, device, FrameBuffers{line, peak, history}, drawing};
         frame.fftSize = inputs.fftSize;
         frame.values = values;
         frame.vertices = vertices;
-        frame.options = inputs.options;
-        frame.amplitude = inputs.amplitude;
-        frame.spectrumColor = inputs.spectrumColor;
-        frame.suppressErrors = inputs.suppressErrors;
+        frame.settings = FrameSettings{inputs.options, inputs.amplitude, inputs.spectrumColor, inputs.suppressErrors,
+                                       inputs.zoom, inputs.scroll};
+        frame.shape = MakeFrameShape(inputs.fftSize, inputs.sampleRate, inputs.options);
         frame.shown = ShownLineStretch(inputs.fftSize, inputs.zoom, inputs.scroll);
+        frame.line = LineHeights{values, {}, inputs.amplitude};
         return frame;
+    }
+    // The logarithmic axis from 100 to 1600 Hz over 8 values of 100 Hz (a rate of 1600 Hz).
+    void UseLogAxis() {
+        inputs.options.scale = FrequencyScale::Logarithmic;
+        inputs.options.lowFrequency = 100.0;
+        inputs.options.highFrequency = 1600.0;
+        inputs.sampleRate = 1600;
+    }
+    // Runs a stage on the frame as the pipeline does: prepared first for a shape of frame it was not
+    // prepared for yet. A stage made for one call is prepared each time.
+    StageResult Run(FrameStage& stage, LineFrame& frame) {
+        const auto [at, fresh] = prepared_.try_emplace(&stage, frame.shape);
+        if (fresh || !(at->second == frame.shape)) {
+            stage.Prepare(frame.shape);
+            at->second = frame.shape;
+        }
+        return stage.Process(frame);
+    }
+    StageResult Run(FrameStage&& stage, LineFrame& frame) {
+        stage.Prepare(frame.shape);
+        return stage.Process(frame);
     }
     std::vector<std::string> Ops() const { return log.Read().ops; }
     // The view's line or peak buffer made beforehand by an earlier frame, its making forgotten.
@@ -75,6 +101,8 @@ struct StageBench {
     }
 
 private:
+    std::map<const FrameStage*, FrameShape> prepared_;
+
     VertexBufferRef MadeBuffer(std::size_t vertexCount) {
         auto buffer = device.CreateDynamicVertexBuffer(std::vector<TColorVertex>(vertexCount));
         log.ForgetCalls();
