@@ -152,6 +152,24 @@ TEST_F(ChannelBindingTest, WithoutLibrariesTheChannelIsOnlyStored) {
     EXPECT_EQ(v.BufferChunkSize(), 0u);
 }
 
+// The channel's rate is read when it is bound: the frames and the captions take it from there, and
+// the only ChannelGetInfo a frame makes is the fetch's own look at whether the channel decodes.
+TEST_F(ChannelBindingTest, TheRateIsReadWhenTheChannelIsBoundNotByEachFrame) {
+    bass = FakeBassApi(true, false, false);
+    Bass().channelInfo.freq = 96000;
+    TTavorin& v = MakeInitialisedView();
+    ViewOptions options; // a logarithmic axis and a weighting: both stand on the rate
+    options.scale = FrequencyScale::Logarithmic;
+    options.weighting = Weighting::A;
+    v.SetOptions(options);
+    v.SetChannel(5);
+    ForgetBassCalls();
+    for (int frame = 0; frame < 3; ++frame) v.Render();
+    v.SetGFXZoom(2.0);
+    const std::vector<std::string> calls = BassCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ChannelGetInfo(5)"), 3);
+}
+
 TEST_F(ChannelBindingTest, TheChannelsRateReachesTheCaptions) {
     bass = FakeBassApi(true, false, false);
     Bass().channelInfo.freq = 96000;

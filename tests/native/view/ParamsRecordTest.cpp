@@ -73,6 +73,32 @@ TEST_F(ParamsRecordTest, ApplyingTheRecordReadChangesNothing) {
     EXPECT_EQ(Record().dynamicBuffersReleased, 0);
 }
 
+// A record that moves the captions lays them out once: eleven texts (six frequencies, five
+// levels), not eleven after each of zoom, scroll and amplitude; a rate or FFT size that changes
+// with them lays them out once more.
+TEST_F(ParamsRecordTest, ARecordLaysTheCaptionsOutOnce) {
+    struct Case {
+        const char* name;
+        std::int32_t rate;
+        std::uint32_t flag;
+        int layouts;
+    };
+    for (const Case& c : {Case{"view window", 0, 0x80000004u, 1}, Case{"with a new rate", 44100, 0x80000004u, 2},
+                          Case{"with a new rate and FFT size", 22050, 0x80000006u, 2}}) {
+        SCOPED_TRACE(c.name);
+        TTavorin& v = MakeInitialisedView();
+        t_Tavorin_Params p = Read(v);
+        p.GFXZoom = 2.0;
+        p.GFXScroll = 0.5;
+        p.GFXAmplitude = 3.0;
+        p.CustomSampleRate = c.rate;
+        p.BASSFFTFlag = c.flag;
+        const int textsBefore = windows->counters.setLabelText;
+        ApplyParams(v, p);
+        EXPECT_EQ(windows->counters.setLabelText - textsBefore, c.layouts * kLabelCount);
+    }
+}
+
 TEST_F(ParamsRecordTest, EveryFieldIsAppliedAndReadBack) {
     TTavorin& v = MakeInitialisedView();
     t_Tavorin_Params p = Read(v);
