@@ -9,21 +9,6 @@
 namespace ondavix {
 namespace {
 
-// The current WASAPI device is per thread; sources that switch it put the old one back on every
-// way out, exceptions included.
-class CurrentWasapiDeviceRestorer {
-public:
-    explicit CurrentWasapiDeviceRestorer(const BassApi& bass)
-        : bass_(bass), saved_(bass.BASS_WASAPI_GetDevice()) {}
-    ~CurrentWasapiDeviceRestorer() { bass_.BASS_WASAPI_SetDevice(saved_); }
-    CurrentWasapiDeviceRestorer(const CurrentWasapiDeviceRestorer&) = delete;
-    CurrentWasapiDeviceRestorer& operator=(const CurrentWasapiDeviceRestorer&) = delete;
-
-private:
-    const BassApi& bass_;
-    BassDword saved_;
-};
-
 void ZeroFill(std::span<float> buffer) { std::fill(buffer.begin(), buffer.end(), 0.0f); }
 
 // An FFT request is judged by what it returned: a channel holds only its playback (or mixer

@@ -6,10 +6,9 @@ namespace ondavix {
 
 int ReadSourceSampleRate(const BassApi& bass, std::uint32_t channel) {
     if (IsWasapiDevice(bass, channel)) {
-        const BassDword saved = bass.BASS_WASAPI_GetDevice();
+        const CurrentWasapiDeviceRestorer restore(bass);
         BassWasapiInfo info{};
         if (bass.BASS_WASAPI_SetDevice(channel - 1)) bass.BASS_WASAPI_GetInfo(&info);
-        bass.BASS_WASAPI_SetDevice(saved);
         return static_cast<int>(info.freq);
     }
     if (bass.BASSLoaded) {

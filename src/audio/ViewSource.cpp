@@ -17,18 +17,12 @@ void ViewSource::SetChannel(std::uint32_t channel) {
     if (bindLibrariesLoadedSince_) bindLibrariesLoadedSince_();
     const std::uint32_t size = fftSize_.load();
     if (IsWasapiDevice(bass_, channel)) {
-        const BassDword saved = bass_.BASS_WASAPI_GetDevice();
-        try {
-            if (bass_.BASS_WASAPI_SetDevice(channel - 1)) {
-                BassWasapiInfo info{};
-                bass_.BASS_WASAPI_GetInfo(&info);
-                chunkSize_ = WasapiChunkSize(size, info.chans);
-            }
-        } catch (...) {
-            bass_.BASS_WASAPI_SetDevice(saved);
-            throw;
+        const CurrentWasapiDeviceRestorer restore(bass_);
+        if (bass_.BASS_WASAPI_SetDevice(channel - 1)) {
+            BassWasapiInfo info{};
+            bass_.BASS_WASAPI_GetInfo(&info);
+            chunkSize_ = WasapiChunkSize(size, info.chans);
         }
-        bass_.BASS_WASAPI_SetDevice(saved);
     } else if (bass_.BASSLoaded) {
         BassChannelInfo info{};
         // An invalid handle fills nothing: the chunk size then counts zero channels.

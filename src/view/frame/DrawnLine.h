@@ -18,31 +18,22 @@ namespace ondavix {
 
 class DrawnLine {
 public:
-    // The values as drawn (after their treatment), their held peaks (empty without peak hold), and
-    // the axis; with bands, the values are the bands' (one each), summed from fftSize bins. The
-    // frame's frequency mapping, when given, is what the values' frequencies are read with.
-    void Publish(std::span<const float> values, const std::optional<LogFrequencyAxis>& axis,
-                 std::span<const float> peaks = {}, std::span<const OctaveBand> bands = {},
-                 std::uint32_t fftSize = 0, const FrequencyMapping& mapping = {}) {
+    // The values as drawn (after their treatment), the frame's frequency mapping (its rate, FFT
+    // size and axis), and their held peaks (empty without peak hold); with bands, the values are
+    // the bands' (one each), summed from the mapping's bins.
+    void Publish(std::span<const float> values, const FrequencyMapping& mapping, std::span<const float> peaks = {},
+                 std::span<const OctaveBand> bands = {}) {
         std::lock_guard lock(mutex_);
         mapping_ = mapping;
         values_.assign(values.begin(), values.end());
         peaks_.assign(peaks.begin(), peaks.end());
         bands_.assign(bands.begin(), bands.end());
-        fftSize_ = fftSize;
-        axis_ = axis;
     }
     // Calls read(values, axis) under the lock and gives back what it returns.
     template <typename Reader>
     auto Read(Reader&& read) const {
         std::lock_guard lock(mutex_);
-        return read(std::span<const float>(values_), axis_);
-    }
-    // Calls read(values, peaks, axis) under the lock and gives back what it returns.
-    template <typename Reader>
-    auto ReadWithPeaks(Reader&& read) const {
-        std::lock_guard lock(mutex_);
-        return read(std::span<const float>(values_), std::span<const float>(peaks_), axis_);
+        return read(std::span<const float>(values_), mapping_.Axis());
     }
 
     // Calls read(values, peaks, bands, fftSize, axis) under the lock and gives back what it returns.
@@ -50,7 +41,7 @@ public:
     auto ReadBands(Reader&& read) const {
         std::lock_guard lock(mutex_);
         return read(std::span<const float>(values_), std::span<const float>(peaks_),
-                    std::span<const OctaveBand>(bands_), fftSize_, axis_);
+                    std::span<const OctaveBand>(bands_), mapping_.FftSize(), mapping_.Axis());
     }
 
     // Calls read(values, peaks, bands, mapping) under the lock and gives back what it returns: the
@@ -84,8 +75,6 @@ private:
     std::vector<float> peaks_;
     std::vector<float> source_;
     std::vector<OctaveBand> bands_;
-    std::uint32_t fftSize_ = 0;
-    std::optional<LogFrequencyAxis> axis_;
     FrequencyMapping mapping_;
 };
 

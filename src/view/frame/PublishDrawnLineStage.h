@@ -11,8 +11,7 @@ public:
     explicit PublishDrawnLineStage(DrawnLine& drawn) : drawn_(drawn) {}
 
     StageResult Process(LineFrame& frame) override {
-        drawn_.Publish(frame.values, frame.shape.mapping.Axis(), frame.peaks, frame.bands, frame.fftSize,
-                       frame.shape.mapping);
+        drawn_.Publish(frame.values, frame.shape.mapping, frame.peaks, frame.bands);
         return StageResult::Continue;
     }
 

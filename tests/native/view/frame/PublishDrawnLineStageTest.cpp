@@ -18,7 +18,7 @@ TEST_P(PublishDrawnLineStageTest, HandsTheValuesAsDrawnAndTheirAxisToTheWindowTh
     const PublishCase& c = GetParam();
     StageBench bench;
     DrawnLine drawn;
-    drawn.Publish(std::vector<float>{9, 9}, LogFrequencyAxis{1, 2, 3, 4}); // an earlier frame's
+    drawn.Publish(std::vector<float>{9, 9}, FrequencyMapping(48000, 1024, true, 20.0, 0.0)); // an earlier frame's
     bench.values = c.values;
     if (c.axis) {
         bench.inputs.options.scale = FrequencyScale::Logarithmic;

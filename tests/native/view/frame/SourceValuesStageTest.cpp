@@ -60,7 +60,7 @@ TEST(SourceValuesStageOptions, OptionsChangedWhileTheSourceSkipsAreDrawnFromTheL
     }
     bench.drawing.builtWith = bench.inputs.options; // as the settings stage after it writes down
     const std::vector<float> lastDrawn{0.25f, 0.5f, 0.75f, 1, 0, 0, 0, 0}; // after the value stages
-    drawn.Publish(lastDrawn, std::nullopt);
+    drawn.Publish(lastDrawn, FrequencyMapping{});
 
     bench.inputs.result = FetchResult::Skip;
     struct Step {
